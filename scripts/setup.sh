@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs, when any is missing. Quick when all are
+# there; needs root (or sudo) only when something must be installed.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config git
+  librime-dev librime1 librime-bin rime-data-luna-pinyin rime-data-wubi rime-prelude rime-essay
+  libcapnp-dev capnproto libboost-dev libtinyxml-dev libminizip-dev zlib1g-dev rapidjson-dev
+  libgsf-1-dev
+  qt6-base-dev qt6-tools-dev libxtst-dev libx11-dev fonts-noto-cjk
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth x11-utils imagemagick
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+log=$(mktemp)
+if ! { "${sudo_cmd[@]}" apt-get update -qq &&
+       DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq \
+         --no-install-recommends "${missing[@]}"; } > "$log" 2>&1; then
+  cat "$log"
+  exit 1
+fi
+rm -f "$log"
