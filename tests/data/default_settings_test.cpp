@@ -12,11 +12,11 @@ const char* const kSchemas[] = {"vexo_pinyin", "vexo_wubi"};
 
 // The key-binding controls in the order of their ids.
 const char* const kBindingNames[] = {
-    "toggle_ascii_punct",       "toggle_full_shape",        "paging_with_minus_equal",
-    "paging_with_brackets",     "paging_with_comma_period", "paging_with_tab",
-    "select_with_shift_lr",     "select_with_ctrl_lr",      "select_with_semicolon_apostrophe",
-    "toggle_schema",            "toggle_schema_slash",      "confirm_with_minus_equal",
-    "confirm_with_brackets",    "confirm_with_comma_period"};
+    "toggle_ascii_punct",    "toggle_full_shape",        "paging_with_minus_equal",
+    "paging_with_brackets",  "paging_with_comma_period", "paging_with_tab",
+    "select_with_shift_lr",  "select_with_ctrl_lr",      "select_with_semicolon_apostrophe",
+    "toggle_schema",         "toggle_schema_slash",      "confirm_with_minus_equal",
+    "confirm_with_brackets", "confirm_with_comma_period"};
 
 std::vector<std::string> BindingKeys(Compiled& schema) {
   std::vector<std::string> keys;
@@ -32,10 +32,10 @@ TEST(DefaultSettingsTest, SwitchResetsPageSizeAndSwitchKeysReachBothSchemas) {
   UserFolder folder;
   {
     Settings settings("default");
-    const std::pair<const char*, int> ints[] = {
-        {"switches/@0/reset", 1}, {"switches/@1/reset", 1}, {"switches/@2/reset", 1},
-        {"switches/@4/reset", 1}, {"switches/@6/reset", 0}, {"switches/@7/reset", 0},
-        {"switches/@8/reset", 1}, {"menu/page_size", 7}};
+    const std::pair<const char*, int> ints[] = {{"switches/@0/reset", 1}, {"switches/@1/reset", 1},
+                                                {"switches/@2/reset", 1}, {"switches/@4/reset", 1},
+                                                {"switches/@6/reset", 0}, {"switches/@7/reset", 0},
+                                                {"switches/@8/reset", 1}, {"menu/page_size", 7}};
     for (const auto& [key, value] : ints) settings.SetInt(key, value);
     // 左右Ctrl switch and commit the code; the Shift keys no longer switch.
     settings.SetString("ascii_composer/switch_key/Control_L", "commit_code");
@@ -51,10 +51,10 @@ TEST(DefaultSettingsTest, SwitchResetsPageSizeAndSwitchKeysReachBothSchemas) {
     const char* option;
     bool on;
   };
-  const OptionCase options[] = {
-      {"ascii_mode", true}, {"full_shape", true},   {"ascii_punct", true},
-      {"zh_trad", true},    {"zh_simp", false},     {"sys_phrase", false},
-      {"user_phrase", false}, {"shuangpin_quanpin", true}};
+  const OptionCase options[] = {{"ascii_mode", true},   {"full_shape", true},
+                                {"ascii_punct", true},  {"zh_trad", true},
+                                {"zh_simp", false},     {"sys_phrase", false},
+                                {"user_phrase", false}, {"shuangpin_quanpin", true}};
   for (const char* schema : kSchemas) {
     SCOPED_TRACE(schema);
     Session session(folder, schema);
@@ -98,10 +98,10 @@ TEST(DefaultSettingsTest, ChosenKeyBindingNodesArePatchedIn) {
     SCOPED_TRACE(schema_id);
     Compiled schema(std::string(schema_id) + ".schema");
     auto keys = BindingKeys(schema);
-    for (const char* key : {"Control+period", "Shift+space", "minus", "equal", "bracketleft",
-                            "bracketright", "comma", "period", "Tab", "Shift+Tab", "Shift_L",
-                            "Shift_R", "Control_L", "Control_R", "semicolon", "apostrophe",
-                            "Control+grave", "Control+slash"}) {
+    for (const char* key :
+         {"Control+period", "Shift+space", "minus", "equal", "bracketleft", "bracketright", "comma",
+          "period", "Tab", "Shift+Tab", "Shift_L", "Shift_R", "Control_L", "Control_R", "semicolon",
+          "apostrophe", "Control+grave", "Control+slash"}) {
       EXPECT_TRUE(Contains(keys, key)) << key;
     }
   }
@@ -124,11 +124,16 @@ TEST(DefaultSettingsTest, LayoutDefaultBindingsWithoutACustomisation) {
   // The shipped bindings and the shipped "user_key_bindings" flags agree, so the window
   // shows what the engine does.
   const std::pair<const char*, const char*> shipped[] = {
-      {"toggle_ascii_punct", "Control+period"},   {"toggle_full_shape", "Shift+space"},
-      {"paging_with_minus_equal", "minus"},       {"paging_with_brackets", "bracketleft"},
-      {"paging_with_comma_period", "comma"},      {"paging_with_tab", "Tab"},
-      {"select_with_shift_lr", "Shift_L"},        {"select_with_ctrl_lr", "Control_L"},
-      {"select_with_semicolon_apostrophe", "semicolon"}, {"toggle_schema", "Control+grave"},
+      {"toggle_ascii_punct", "Control+period"},
+      {"toggle_full_shape", "Shift+space"},
+      {"paging_with_minus_equal", "minus"},
+      {"paging_with_brackets", "bracketleft"},
+      {"paging_with_comma_period", "comma"},
+      {"paging_with_tab", "Tab"},
+      {"select_with_shift_lr", "Shift_L"},
+      {"select_with_ctrl_lr", "Control_L"},
+      {"select_with_semicolon_apostrophe", "semicolon"},
+      {"toggle_schema", "Control+grave"},
       {"toggle_schema_slash", "Control+slash"}};
   for (const auto& [name, key] : shipped) {
     SCOPED_TRACE(name);

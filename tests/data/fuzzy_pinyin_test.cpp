@@ -15,11 +15,11 @@ struct PairCase {
 
 // In the order of the dialog's control ids.
 const PairCase kPairs[] = {
-    {"z_zh_bufen", "zongguo", "中国"},      {"l_n_bufen", "lihao", "你好"},
-    {"an_ang_bufen", "shanhai", "上海"},    {"ian_iang_bufen", "xianfa", "想法"},
-    {"c_ch_bufen", "cuanghu", "窗户"},      {"f_hu_buhun", "hangjian", "房间"},
-    {"en_eng_bufen", "penyou", "朋友"},     {"uan_uang_bufen", "guandong", "广东"},
-    {"s_sh_bufen", "suiguo", "水果"},       {"r_l_bufen", "rianxi", "联系"},
+    {"z_zh_bufen", "zongguo", "中国"},   {"l_n_bufen", "lihao", "你好"},
+    {"an_ang_bufen", "shanhai", "上海"}, {"ian_iang_bufen", "xianfa", "想法"},
+    {"c_ch_bufen", "cuanghu", "窗户"},   {"f_hu_buhun", "hangjian", "房间"},
+    {"en_eng_bufen", "penyou", "朋友"},  {"uan_uang_bufen", "guandong", "广东"},
+    {"s_sh_bufen", "suiguo", "水果"},    {"r_l_bufen", "rianxi", "联系"},
     {"in_ing_bufen", "xinqi", "星期"},
 };
 

@@ -35,11 +35,11 @@ TEST_F(ShippedDataTest, TypedCodesOfferTheirWordsOnTheFirstPage) {
   const Case cases[] = {
       {"vexo_pinyin", "nihao", "你好"},
       {"vexo_pinyin", "zhongguo", "中国"},
-      {"vexo_pinyin", "zg", "中国"},             // abbreviated full pinyin
-      {"vexo_pinyin", "mcsrf", "墨川输入法"},    // predefined phrase of the program's folder
+      {"vexo_pinyin", "zg", "中国"},           // abbreviated full pinyin
+      {"vexo_pinyin", "mcsrf", "墨川输入法"},  // predefined phrase of the program's folder
       {"vexo_wubi", "wqvb", "你好"},
       {"vexo_wubi", "khlg", "中国"},
-      {"vexo_wubi", "zhao", "好"},               // z: pinyin lookup in the wubi schema
+      {"vexo_wubi", "zhao", "好"},  // z: pinyin lookup in the wubi schema
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.schema) + " " + c.keys);
@@ -100,16 +100,15 @@ TEST_F(ShippedDataTest, DefaultSwitchesCarryIntegerResetsWhereTheWindowsWriteThe
   for (int index : {0, 1, 2, 4, 6, 7, 8}) {
     SCOPED_TRACE(index);
     int value = -1;
-    EXPECT_TRUE(Api()->config_get_int(settings.config(),
-                                      ("switches/@" + std::to_string(index) + "/reset").c_str(),
-                                      &value));
+    EXPECT_TRUE(Api()->config_get_int(
+        settings.config(), ("switches/@" + std::to_string(index) + "/reset").c_str(), &value));
     EXPECT_TRUE(value == 0 || value == 1);
   }
 }
 
 TEST_F(ShippedDataTest, RecompiledFilesCarryTheirVersionKey) {
-  for (const char* id : {"pinyin", "tovirinput", "wubi", "pinyin_rules", "vexo_pinyin.schema",
-                         "default"}) {
+  for (const char* id :
+       {"pinyin", "tovirinput", "wubi", "pinyin_rules", "vexo_pinyin.schema", "default"}) {
     SCOPED_TRACE(id);
     Compiled config(id);
     ASSERT_TRUE(config.opened());
