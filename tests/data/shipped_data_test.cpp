@@ -84,6 +84,8 @@ TEST_F(ShippedDataTest, DefaultNamesBothSchemasWhichNameTheirUserDictionaries) {
   ASSERT_TRUE(Api()->config_get_string(settings.config(), "schema/pinyin", pinyin, sizeof pinyin));
   ASSERT_TRUE(Api()->config_get_string(settings.config(), "schema/wubi", wubi, sizeof wubi));
   EXPECT_STREQ(pinyin, "vexo_pinyin");
+  // The pinyin schema also loads the table of imported word lists.
+  EXPECT_EQ(Compiled("vexo_pinyin.schema").String("translator/packs/@0"), "pinyin_imports");
   for (const char* id : {pinyin, wubi}) {
     SCOPED_TRACE(id);
     Compiled schema(std::string(id) + ".schema");
