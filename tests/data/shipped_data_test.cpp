@@ -61,6 +61,42 @@ TEST_F(ShippedDataTest, FirstCandidateOfTheFirstSyllablesIsTheCommonWord) {
   EXPECT_EQ(wubi.PageCandidates().front(), "你好");
 }
 
+TEST_F(ShippedDataTest, PhraseFilesOfTheUserFolderAreOffered) {
+  // The user's phrase file as the custom phrase dialog writes it (CR LF line ends; a
+  // negative position switches a phrase off), and a predefined phrase file of the user's
+  // own, which replaces the program's copy.
+  testing_support::WriteFile(folder_->path() / "custom_phrase_user.txt",
+                             "# Rime table\r\n# coding: utf-8\r\n"
+                             "#@/db_name  custom_phrase_user.txt\r\n#@/db_type\ttabledb\r\n"
+                             "# no comment\r\n\r\n"
+                             "墨川测试短语\tmcdy\t1\r\n关闭的短语\tgbdy\t-1\r\n");
+  testing_support::WriteFile(folder_->path() / "custom_phrase.txt",
+                             "# Rime table\n# coding: utf-8\n\n用户自带短语\tyhzd\t1\n");
+  struct Case {
+    const char* keys;
+    const char* phrase;
+    bool offered;
+  };
+  const Case cases[] = {{"mcdy", "墨川测试短语", true},
+                        {"gbdy", "关闭的短语", false},
+                        {"yhzd", "用户自带短语", true},
+                        {"mcsrf", "墨川输入法", false}};
+  for (const char* schema : {"vexo_pinyin", "vexo_wubi"}) {
+    Session session(*folder_, schema);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(schema) + " " + c.keys);
+      session.Clear();
+      session.Type(c.keys);
+      // A unique four-code phrase in wubi is committed at once.
+      std::string committed = session.TakeCommit();
+      bool offered = committed == c.phrase || Contains(session.PageCandidates(), c.phrase);
+      EXPECT_EQ(offered, c.offered);
+    }
+  }
+  std::filesystem::remove(folder_->path() / "custom_phrase_user.txt");
+  std::filesystem::remove(folder_->path() / "custom_phrase.txt");
+}
+
 TEST_F(ShippedDataTest, SessionsStartInChineseSimplifiedHalfWidthMode) {
   Session session(*folder_, "vexo_pinyin");
   EXPECT_FALSE(session.Option("ascii_mode"));
