@@ -147,25 +147,37 @@ TEST(DefaultSettingsTest, LayoutDefaultBindingsWithoutACustomisation) {
   EXPECT_EQ(session.PageNumber(), 0);
 }
 
-TEST(DefaultSettingsTest, AnEmptyBindingListRemovesEveryBinding) {
+TEST(DefaultSettingsTest, NoChosenBindingNeedsAnEmptyListNotAnEmptyItem) {
   // With no binding chosen, "key_binder/bindings" must be customised with an empty list:
-  // an empty item only drops the customisation and brings the shipped bindings back.
-  UserFolder folder;
-  {
-    Settings settings("default");
-    RimeConfig empty = {nullptr};
-    Api()->config_init(&empty);
-    ASSERT_TRUE(Api()->config_create_list(&empty, ""));
-    settings.SetItem("key_binder/bindings", &empty);
-    Api()->config_close(&empty);
-    ASSERT_TRUE(settings.Save());
+  // the levers module drops a key customised with an empty item, which brings the shipped
+  // bindings back.
+  struct Case {
+    const char* name;
+    bool as_list;
+    bool control_period_toggles;
+  };
+  const Case cases[] = {{"empty list", true, false}, {"empty item", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UserFolder folder;
+    {
+      Settings settings("default");
+      RimeConfig empty = {nullptr};
+      Api()->config_init(&empty);
+      if (c.as_list) {
+        ASSERT_TRUE(Api()->config_create_list(&empty, ""));
+      }
+      settings.SetItem("key_binder/bindings", &empty);
+      Api()->config_close(&empty);
+      ASSERT_TRUE(settings.Save());
+    }
+    ASSERT_TRUE(folder.Deploy());
+    Compiled schema("vexo_pinyin.schema");
+    EXPECT_EQ(schema.ListSize("key_binder/bindings") > 0, c.control_period_toggles);
+    Session session(folder, "vexo_pinyin");
+    session.Type("{Control+period}");
+    EXPECT_EQ(session.Option("ascii_punct"), c.control_period_toggles);
   }
-  ASSERT_TRUE(folder.Deploy());
-  Compiled schema("vexo_pinyin.schema");
-  EXPECT_EQ(schema.ListSize("key_binder/bindings"), 0u);
-  Session session(folder, "vexo_pinyin");
-  session.Type("{Control+period}");
-  EXPECT_FALSE(session.Option("ascii_punct"));
 }
 
 TEST(DefaultSettingsTest, PunctuationPairingPatchTypesBothMarks) {
