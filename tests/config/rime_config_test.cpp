@@ -34,6 +34,11 @@ TEST_F(RimeConfigTest, DeploymentCompilesTheSmallData) {
         "tovirinput.yaml", "wubi.yaml", "pinyin_rules.yaml", "vexo_pinyin.schema.yaml"}) {
     EXPECT_TRUE(fs::exists(engine_.user_dir() / "build" / file)) << file;
   }
+  Config wubi = Config::Open("wubi");
+  ASSERT_TRUE(wubi.ok());
+  bool unique = false;
+  EXPECT_TRUE(wubi.GetBool("menu/four_code_unique_commit", &unique));
+  EXPECT_TRUE(unique);
 }
 
 // One customisation written through the program's owners, and how to see it in the
