@@ -1,5 +1,7 @@
 // Entry point of tovirinput-deployer.
 #include "app/command_line.h"
+#include "app/deployer.h"
+#include "app/deployment.h"
 #include "app/dispatch.h"
 #include "ui_toolkit/message_box_qt.h"
 
@@ -7,7 +9,13 @@ namespace {
 
 // The work each mode hands over to.
 app::ModeHandlers ProgramHandlers() {
+  static app::Deployer deployer;  // the engine set-up lives as long as the process
   app::ModeHandlers handlers;
+  handlers.setup_engine = [] { return deployer.Setup(); };
+  handlers.deploy = [](bool show_busy_message) { return deployer.Deploy(show_busy_message); };
+  handlers.update_installation = [] { return deployer.UpdateInstallation(); };
+  handlers.sync_user_data = [] { return deployer.SyncUserData(); };
+  handlers.transfer_config02 = [] { return app::TransferConfig02(app::TheCommandLine()); };
   return handlers;
 }
 

@@ -189,7 +189,8 @@ TEST(DispatchTest, MissingHandlersNeverReportSuccess) {
   }
   Recorder recorder;
   recorder.setup_ok = false;
-  EXPECT_NE(app::Dispatch(app::ParseCommandLine("/utildict"), recorder.Handlers()), 0);
+  EXPECT_EQ(app::Dispatch(app::ParseCommandLine("/utildict"), recorder.Handlers()),
+            app::kExitEngineMissing);
 }
 
 }  // namespace
