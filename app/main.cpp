@@ -3,6 +3,7 @@
 #include "app/deployer.h"
 #include "app/deployment.h"
 #include "app/dispatch.h"
+#include "skins/skin_commands.h"
 #include "ui_toolkit/message_box_qt.h"
 
 namespace {
@@ -15,6 +16,7 @@ app::ModeHandlers ProgramHandlers() {
   handlers.deploy = [](bool show_busy_message) { return deployer.Deploy(show_busy_message); };
   handlers.update_installation = [] { return deployer.UpdateInstallation(); };
   handlers.sync_user_data = [] { return deployer.SyncUserData(); };
+  handlers.skin_command = [](const std::string& text) { return skins::RunSkinCommand(text); };
   handlers.transfer_config02 = [] { return app::TransferConfig02(app::TheCommandLine()); };
   return handlers;
 }

@@ -20,6 +20,9 @@ class ScopedTestEnv {
   ScopedTestEnv& operator=(const ScopedTestEnv&) = delete;
 
   const std::filesystem::path& root() const { return root_; }
+  // Takes the display away until the object goes: programs started now have none, so
+  // their messages go to stderr.
+  void HideDisplay();
   std::filesystem::path home() const { return root_ / "home"; }
   std::filesystem::path data_home() const { return root_ / "data"; }
   std::filesystem::path config_home() const { return root_ / "config"; }

@@ -1,0 +1,51 @@
+// Zip archives read in place from the package bytes.
+#pragma once
+
+#include <unzip.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string_view>
+
+#include "skins/package.h"
+
+namespace skins {
+
+class CDBZipParser : public CSmartObjectImpl<IDBParser> {
+ public:
+  // Opens the archive over bytes that must outlive the parser; IsValid tells whether it
+  // opened.
+  CDBZipParser(const std::uint8_t* bytes, std::size_t length);
+  ~CDBZipParser() override;
+  CDBZipParser(const CDBZipParser&) = delete;
+  CDBZipParser& operator=(const CDBZipParser&) = delete;
+
+  HRESULT ReadToBuffer(const char* path, CMemBufferAlloc** buffer) override;
+  HRESULT ReadToMemory(const char* path, MemoryBlock* block, std::uint32_t* size) override;
+  HRESULT Extract(const char* path, const char* folder) override;
+  bool IsValid() override;
+  bool Exists(const char* path) override;
+
+  // Where minizip reads from: the package bytes and a read position.
+  struct MemoryStream {
+    const std::uint8_t* bytes;
+    std::uint64_t length;
+    std::uint64_t position;
+  };
+
+ private:
+  // Makes the entry named by `path` the current one; its size in *size.
+  bool Locate(const char* path, std::uint64_t* size);
+  // Reads exactly `size` bytes of the current entry and checks its checksum.
+  bool ReadCurrent(std::uint8_t* into, std::uint64_t size);
+
+  const std::uint8_t* bytes_;
+  std::size_t length_;
+  MemoryStream source_;
+  zlib_filefunc64_def io_{};
+  unzFile archive_ = nullptr;
+  std::mutex lock_;
+};
+
+}  // namespace skins
