@@ -49,15 +49,14 @@ std::string TrimEntryPath(std::string_view path) {
 }
 
 std::string NormaliseEntryPath(std::string_view path) {
-  std::string trimmed = TrimEntryPath(path);
   std::string result;
-  result.reserve(trimmed.size());
-  for (char c : trimmed) {
+  result.reserve(path.size());
+  for (char c : path) {
     if (c == '/') c = '\\';
     if (c == '\\' && !result.empty() && result.back() == '\\') continue;
     result += c;
   }
-  return result;
+  return TrimEntryPath(result);
 }
 
 std::vector<std::string> SplitEntryPath(std::string_view path) {
@@ -126,8 +125,8 @@ bool ExtractTarget::MakeFolder(const std::vector<std::string>& components) {
   return true;
 }
 
-bool ExtractTarget::WriteFile(const std::vector<std::string>& components,
-                              const std::uint8_t* data, std::size_t size) {
+bool ExtractTarget::WriteFile(const std::vector<std::string>& components, const std::uint8_t* data,
+                              std::size_t size) {
   if (components.empty() || !IsSafeComponent(components.back())) return false;
   int dir = OpenFolder(components, components.size() - 1);
   if (dir < 0) return false;

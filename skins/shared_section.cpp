@@ -59,8 +59,7 @@ bool CDBSharedMem::Validate() {
   return true;
 }
 
-HRESULT CDBSharedMem::Create(const std::uint8_t* bytes, std::size_t length,
-                             std::string_view name) {
+HRESULT CDBSharedMem::Create(const std::uint8_t* bytes, std::size_t length, std::string_view name) {
   Close();
   if (name.empty() || bytes == nullptr || length == 0) return E_INVALIDARG;
   if (length > kMaxSectionPackageSize) return E_FAIL;
@@ -75,7 +74,9 @@ HRESULT CDBSharedMem::Create(const std::uint8_t* bytes, std::size_t length,
   // anew, when nobody else holds it.
   for (int attempt = 0; attempt < 2; ++attempt) {
     switch (section_.Create(name, total)) {
-      case platform::SharedMemory::Outcome::kFailed: Close(); return E_FAIL;
+      case platform::SharedMemory::Outcome::kFailed:
+        Close();
+        return E_FAIL;
       case platform::SharedMemory::Outcome::kOpened:
         opened_existing_ = true;
         if (Validate()) {
@@ -147,14 +148,17 @@ CDBSharedMemFile::CDBSharedMemFile(const SkinInfo& info) {
       break;
     }
     case kSourceResource: {
-      auto bytes = platform::FindResource(info.resource.module, info.resource.id,
-                                          info.resource.type);
+      auto bytes =
+          platform::FindResource(info.resource.module, info.resource.id, info.resource.type);
       if (!bytes || DetectPackageKind(bytes->data(), bytes->size()) == kNotPackage) return;
       if (Failed(OpenAndParse(name))) CreateAndParse(bytes->data(), bytes->size(), name);
       break;
     }
-    case kSourceSection: OpenAndParse(info.location); break;
-    default: break;
+    case kSourceSection:
+      OpenAndParse(info.location);
+      break;
+    default:
+      break;
   }
 }
 
@@ -187,8 +191,7 @@ void CDBSharedMemFile::CreateAndParse(const std::uint8_t* bytes, std::size_t len
 HRESULT CDBSharedMemFile::ReadToBuffer(const char* path, CMemBufferAlloc** buffer) {
   return parser_.ReadToBuffer(path, buffer);
 }
-HRESULT CDBSharedMemFile::ReadToMemory(const char* path, MemoryBlock* block,
-                                       std::uint32_t* size) {
+HRESULT CDBSharedMemFile::ReadToMemory(const char* path, MemoryBlock* block, std::uint32_t* size) {
   return parser_.ReadToMemory(path, block, size);
 }
 HRESULT CDBSharedMemFile::Extract(const char* path, const char* folder) {
