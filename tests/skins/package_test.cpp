@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/paths.h"
+#include "skins/doc_parser.h"
 #include "skins/mem_buffer.h"
 #include "skins/package.h"
 #include "skins/package_source.h"
@@ -78,6 +79,53 @@ TEST(CMemBufferAlloc, GrowsInStepsAndOnlyLowersTheSizeWhenShrinking) {
   EXPECT_EQ(buffer->Resize(10), data);
   EXPECT_EQ(buffer->capacity(), 516u);
   EXPECT_EQ(buffer->size(), 10u);
+}
+
+TEST(CMemLockBytes, ReadsOnlyWhatLiesWithinTheBytes) {
+  const std::uint8_t bytes[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  struct Case {
+    std::uint64_t offset;
+    std::uint32_t count;
+    HRESULT result;
+    std::uint32_t read;
+  };
+  const Case cases[] = {
+      {0, 10, S_OK, 10},           {8, 2, S_OK, 2},
+      {8, 4, STG_E_READFAULT, 2},  {10, 1, STG_E_READFAULT, 0},
+      {99, 1, STG_E_READFAULT, 0}, {10, 0, S_OK, 0},
+  };
+  auto* lock_bytes = new CMemLockBytes(bytes, sizeof bytes);
+  lock_bytes->AddRef();
+  for (const auto& c : cases) {
+    std::uint8_t out[16] = {};
+    std::uint32_t read = 99;
+    EXPECT_EQ(lock_bytes->ReadAt(c.offset, out, c.count, &read), c.result) << c.offset;
+    EXPECT_EQ(read, c.read) << c.offset;
+    if (c.read > 0) {
+      EXPECT_EQ(out[c.read - 1], bytes[c.offset + c.read - 1]);
+    }
+  }
+  StatStg stat;
+  EXPECT_EQ(lock_bytes->Stat(&stat, 0), S_OK);
+  EXPECT_EQ(stat.type, STGTY_LOCKBYTES);
+  EXPECT_EQ(stat.size, 10u);
+  EXPECT_EQ(lock_bytes->WriteAt(0, bytes, 1, nullptr), STG_E_INVALIDFUNCTION);
+  EXPECT_EQ(lock_bytes->SetSize(1), STG_E_INVALIDFUNCTION);
+  EXPECT_EQ(lock_bytes->Flush(), E_NOTIMPL);
+  void* object = nullptr;
+  EXPECT_EQ(lock_bytes->QueryInterface(InterfaceId::kStorage, &object), E_NOINTERFACE);
+  EXPECT_EQ(lock_bytes->QueryInterface(InterfaceId::kLockBytes, &object), S_OK);
+  EXPECT_EQ(object, static_cast<ILockBytes*>(lock_bytes));
+  EXPECT_EQ(lock_bytes->Release(), 1u);  // the reference QueryInterface gave
+  EXPECT_EQ(lock_bytes->Release(), 0u);
+
+  auto* empty = new CMemLockBytes(nullptr, 0);
+  empty->AddRef();
+  EXPECT_EQ(empty->Stat(&stat, 0), STG_E_ACCESSDENIED);
+  std::uint32_t read = 99;
+  EXPECT_EQ(empty->ReadAt(0, &stat, 1, &read), STG_E_READFAULT);
+  EXPECT_EQ(read, 0u);
+  empty->Release();
 }
 
 // A package of either kind with its header under `header_path` ("/" separated).
