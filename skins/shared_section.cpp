@@ -109,7 +109,7 @@ HRESULT CDBSharedMem::Open(std::string_view name) {
   // Openers do not take the access mutex, but its name must be one the system accepts.
   if (platform::SharedObjectName(MutexName(name)).empty()) return E_FAIL;
   name_ = std::string(name);
-  if (!ready_.Open(EventName(name)) || !section_.Open(name)) {
+  if (!section_.Open(name) || !ready_.Open(EventName(name))) {
     Close();
     return E_FAIL;
   }
@@ -128,7 +128,7 @@ const std::uint8_t* CDBSharedMem::WaitReady() {
 }
 
 void CDBSharedMem::Close() {
-  if (section_.Close()) platform::NamedEvent::Remove(EventName(name_));
+  section_.Close();
   ready_.Close();
   size_ = 0;
   opened_existing_ = false;

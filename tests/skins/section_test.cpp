@@ -127,28 +127,36 @@ TEST(SharedSection, OpensOnlyValidSections) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::string name = skin_test::UniqueText("TovirInput_Skin_crafted");
-    platform::SharedMemory crafted;
-    ASSERT_EQ(crafted.Create(name, c.region), platform::SharedMemory::Outcome::kCreated);
-    std::memcpy(crafted.data(), &c.word, 4);
-    std::memcpy(crafted.data() + 80, c.package.data(), c.package.size());
+    {
+      platform::SharedMemory crafted;
+      ASSERT_EQ(crafted.Create(name, c.region), platform::SharedMemory::Outcome::kCreated);
+      std::memcpy(crafted.data(), &c.word, 4);
+      std::memcpy(crafted.data() + 80, c.package.data(), c.package.size());
 
-    CDBSharedMem section;
-    EXPECT_EQ(section.Open(name), c.open);
-    EXPECT_EQ(section.section_size(), c.open == S_OK ? c.word : 0u);
-    section.Close();
+      CDBSharedMem section;
+      EXPECT_EQ(section.Open(name), c.open);
+      EXPECT_EQ(section.section_size(), c.open == S_OK ? c.word : 0u);
+      section.Close();
 
-    SkinInfo info;
-    info.source_kind = kSourceSection;
-    info.location = name;
-    CSmartPtr<CDBSharedMemFile> file(new CDBSharedMemFile(info));
-    EXPECT_EQ(file->IsValid(), c.parser);
-    if (c.parser) {
-      EXPECT_EQ(HeaderName(file.get()), "valid");
+      SkinInfo info;
+      info.source_kind = kSourceSection;
+      info.location = name;
+      CSmartPtr<CDBSharedMemFile> file(new CDBSharedMemFile(info));
+      EXPECT_EQ(file->IsValid(), c.parser);
+      if (c.parser) {
+        EXPECT_EQ(HeaderName(file.get()), "valid");
+      }
+      SkinUtility::CSkinLocker locker(info);
+      EXPECT_EQ(locker.source() != nullptr, c.parser);  // kept only when valid
     }
-    SkinUtility::CSkinLocker locker(info);
-    EXPECT_EQ(locker.source() != nullptr, c.parser);  // kept only when valid
+    for (const char* suffix : {"", "_READY", "_accessmutex"}) {
+      EXPECT_FALSE(SystemObjectExists(name + suffix)) << "left behind: " << name << suffix;
+    }
   }
   CDBSharedMem section;
+  std::string missing = skin_test::UniqueText("TovirInput_Skin_missing");
+  EXPECT_EQ(section.Open(missing), E_FAIL);
+  EXPECT_FALSE(SystemObjectExists(missing + "_READY"));
   EXPECT_EQ(section.Open(""), E_INVALIDARG);
   EXPECT_EQ(section.Create(nullptr, 0, "x"), E_INVALIDARG);
 }
