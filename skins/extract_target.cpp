@@ -107,9 +107,7 @@ int ExtractTarget::OpenFolder(const std::vector<std::string>& components, std::s
     const std::string& name = components[i];
     int next = -1;
     if (IsSafeComponent(name)) {
-      if (mkdirat(fd, name.c_str(), 0755) != 0 && errno != EEXIST) {
-        // opening below reports the problem
-      }
+      mkdirat(fd, name.c_str(), 0755);  // may exist already; opening it tells
       next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     }
     close(fd);
