@@ -29,7 +29,10 @@ int NotAvailable(const char* what) {
 // Runs the deployment family once the single-instance mutex is held.
 int RunDeploymentFamily(const CommandLine& line, const ModeHandlers& h) {
   if (!h.setup_engine) return NotAvailable("the engine set-up");
-  if (!h.setup_engine()) return NotAvailable("the engine");
+  if (!h.setup_engine()) {
+    std::cerr << "tovirinput-deployer: the engine could not be set up\n";
+    return kExitEngineMissing;
+  }
   const std::string& text = line.text;
   if (text == "/deploy") return h.deploy ? h.deploy(false) : NotAvailable("deployment");
   if (Contains(text, "/utildict")) return 0;

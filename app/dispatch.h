@@ -14,6 +14,8 @@ namespace app {
 // so a caller sees -10 as 246 and -1 as 255.
 inline constexpr int kExitUnrecognised = -10;
 inline constexpr int kExitRefused = 1;
+// The engine (or its levers module) is missing or cannot be set up.
+inline constexpr int kExitEngineMissing = -1;
 // A mode whose handler this build does not have yet.
 inline constexpr int kExitNotAvailable = -20;
 

@@ -1,13 +1,23 @@
 // Entry point of tovirinput-deployer.
 #include "app/command_line.h"
+#include "app/deployer.h"
+#include "app/deployment.h"
 #include "app/dispatch.h"
+#include "skins/skin_commands.h"
 #include "ui_toolkit/message_box_qt.h"
 
 namespace {
 
 // The work each mode hands over to.
 app::ModeHandlers ProgramHandlers() {
+  static app::Deployer deployer;  // the engine set-up lives as long as the process
   app::ModeHandlers handlers;
+  handlers.setup_engine = [] { return deployer.Setup(); };
+  handlers.deploy = [](bool show_busy_message) { return deployer.Deploy(show_busy_message); };
+  handlers.update_installation = [] { return deployer.UpdateInstallation(); };
+  handlers.sync_user_data = [] { return deployer.SyncUserData(); };
+  handlers.skin_command = [](const std::string& text) { return skins::RunSkinCommand(text); };
+  handlers.transfer_config02 = [] { return app::TransferConfig02(app::TheCommandLine()); };
   return handlers;
 }
 

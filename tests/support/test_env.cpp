@@ -23,12 +23,22 @@ ScopedTestEnv::ScopedTestEnv() : root_(MakeTempDir("tovir-test-")) {
       {"XDG_DATA_HOME", data_home()},
       {"XDG_CONFIG_HOME", config_home()},
       {"XDG_RUNTIME_DIR", runtime_dir()},
+      {"TMPDIR", temp_dir()},
   };
   for (const auto& [name, path] : values) {
     const char* old = getenv(name.c_str());
     saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
     std::filesystem::create_directories(path);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     setenv(name.c_str(), path.c_str(), 1);
+  }
+}
+
+void ScopedTestEnv::HideDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* old = getenv(name);
+    saved_.emplace(name, old ? std::optional<std::string>(old) : std::nullopt);
+    unsetenv(name);
   }
 }
 

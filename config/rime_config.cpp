@@ -1,0 +1,170 @@
+#include "config/rime_config.h"
+
+#include "config/engine.h"
+
+namespace config {
+
+bool ConfigRef::GetBool(const std::string& key, bool* value) const {
+  RimeApi* api = Engine();
+  Bool result = False;
+  if (!api || !valid() || !api->config_get_bool(config_, key.c_str(), &result)) return false;
+  *value = result != False;
+  return true;
+}
+
+bool ConfigRef::GetInt(const std::string& key, int* value) const {
+  RimeApi* api = Engine();
+  int result = 0;
+  if (!api || !valid() || !api->config_get_int(config_, key.c_str(), &result)) return false;
+  *value = result;
+  return true;
+}
+
+bool ConfigRef::GetString(const std::string& key, std::string* value) const {
+  RimeApi* api = Engine();
+  if (!api || !valid()) return false;
+  const char* text = api->config_get_cstring(config_, key.c_str());
+  if (!text) return false;
+  *value = text;
+  return true;
+}
+
+std::size_t ConfigRef::ListSize(const std::string& key) const {
+  RimeApi* api = Engine();
+  return api && valid() ? api->config_list_size(config_, key.c_str()) : 0;
+}
+
+std::vector<std::string> ConfigRef::GetStringList(const std::string& key) const {
+  std::vector<std::string> items;
+  std::size_t size = ListSize(key);
+  for (std::size_t i = 0; i < size; ++i) {
+    std::string item;
+    if (GetString(key + "/@" + std::to_string(i), &item)) items.push_back(std::move(item));
+  }
+  return items;
+}
+
+bool ConfigRef::SetBool(const std::string& key, bool value) {
+  RimeApi* api = Engine();
+  return api && valid() && api->config_set_bool(config_, key.c_str(), value ? True : False);
+}
+
+bool ConfigRef::SetInt(const std::string& key, int value) {
+  RimeApi* api = Engine();
+  return api && valid() && api->config_set_int(config_, key.c_str(), value);
+}
+
+bool ConfigRef::SetString(const std::string& key, const std::string& value) {
+  RimeApi* api = Engine();
+  return api && valid() && api->config_set_string(config_, key.c_str(), value.c_str());
+}
+
+bool ConfigRef::CreateList(const std::string& key) {
+  RimeApi* api = Engine();
+  return api && valid() && api->config_create_list(config_, key.c_str());
+}
+
+bool ConfigRef::LoadString(const std::string& yaml) {
+  RimeApi* api = Engine();
+  return api && valid() && api->config_load_string(config_, yaml.c_str());
+}
+
+Config::Config() : owned_(std::make_unique<RimeConfig>()) {
+  owned_->ptr = nullptr;
+  config_ = owned_.get();
+}
+
+Config::Config(Config&& other) noexcept
+    : ConfigRef(other.config_), owned_(std::move(other.owned_)) {
+  other.config_ = nullptr;
+}
+
+Config& Config::operator=(Config&& other) noexcept {
+  if (this != &other) {
+    Close();
+    owned_ = std::move(other.owned_);
+    config_ = owned_.get();
+    other.config_ = nullptr;
+  }
+  return *this;
+}
+
+Config::~Config() { Close(); }
+
+void Config::Close() {
+  if (owned_ && owned_->ptr) {
+    if (RimeApi* api = Engine()) api->config_close(owned_.get());
+    owned_->ptr = nullptr;
+  }
+}
+
+Config Config::Scratch() {
+  Config config;
+  if (RimeApi* api = Engine()) api->config_init(config.owned_.get());
+  return config;
+}
+
+Config Config::Open(const std::string& id) {
+  Config config;
+  RimeApi* api = Engine();
+  if (api && !api->config_open(id.c_str(), config.owned_.get())) config.owned_->ptr = nullptr;
+  return config;
+}
+
+Config Config::OpenUser(const std::string& id) {
+  Config config;
+  RimeApi* api = Engine();
+  if (api && !api->user_config_open(id.c_str(), config.owned_.get())) {
+    config.owned_->ptr = nullptr;
+  }
+  return config;
+}
+
+CustomSettings::CustomSettings(const std::string& config_id, const std::string& generator,
+                               RimeLeversApi* levers)
+    : levers_(levers ? levers : Levers()), id_(config_id), view_(std::make_unique<RimeConfig>()) {
+  view_->ptr = nullptr;
+  if (levers_) settings_ = levers_->custom_settings_init(id_.c_str(), generator.c_str());
+}
+
+CustomSettings::~CustomSettings() {
+  if (settings_) levers_->custom_settings_destroy(settings_);
+}
+
+bool CustomSettings::Load() { return ok() && levers_->load_settings(settings_); }
+
+bool CustomSettings::CustomizeBool(const std::string& key, bool value) {
+  return ok() && levers_->customize_bool(settings_, key.c_str(), value ? True : False);
+}
+
+bool CustomSettings::CustomizeInt(const std::string& key, int value) {
+  return ok() && levers_->customize_int(settings_, key.c_str(), value);
+}
+
+bool CustomSettings::CustomizeString(const std::string& key, const std::string& value) {
+  return ok() && levers_->customize_string(settings_, key.c_str(), value.c_str());
+}
+
+bool CustomSettings::CustomizeItem(const std::string& key, const ConfigRef& value) {
+  return ok() && value.valid() && levers_->customize_item(settings_, key.c_str(), value.get());
+}
+
+bool CustomSettings::Save() { return ok() && levers_->save_settings(settings_); }
+
+ConfigRef CustomSettings::config() {
+  if (ok() && !view_->ptr) levers_->settings_get_config(settings_, view_.get());
+  return ConfigRef(view_.get());
+}
+
+int PatchConfigValue(const std::string& config_id, const std::string& key,
+                     const std::string& yaml) {
+  Config value = Config::Scratch();
+  if (!value.LoadString(yaml)) return -1;
+  CustomSettings settings(config_id, kPatchGenerator);
+  if (!settings.ok()) return -1;
+  settings.Load();  // a missing customisation file is created by the save
+  if (!settings.CustomizeItem(key, value)) return -1;
+  return settings.Save() ? 0 : -1;
+}
+
+}  // namespace config

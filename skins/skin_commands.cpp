@@ -1,0 +1,280 @@
+#include "skins/skin_commands.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "app/deployer.h"
+#include "app/paths.h"
+#include "config/engine.h"
+#include "config/rime_config.h"
+#include "platform/atomic_file.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "service_link/vexo_client.h"
+#include "skins/skin_locker.h"
+
+namespace skins {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kSilent[] = "/silent";
+constexpr char kInstalledMessage[] = "皮肤文件安装成功";
+constexpr char kSkinFileDescription[] = "墨川输入法皮肤文件";
+constexpr char kOpenVerbText[] = "安装输入法皮肤(&I)";
+
+bool SameGuid(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string Trim(std::string text, std::string_view chars) {
+  size_t begin = text.find_first_not_of(chars);
+  if (begin == std::string::npos) return {};
+  size_t end = text.find_last_not_of(chars);
+  return text.substr(begin, end - begin + 1);
+}
+
+void RemoveAll(std::string& text, std::string_view part) {
+  for (size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos)) {
+    text.erase(pos, part.size());
+  }
+}
+
+// A guid names the installed copy, so it must stay a plain file name in the skin folder.
+bool UsableAsFileName(std::string_view guid) {
+  return guid.find('/') == std::string_view::npos && guid.find('\0') == std::string_view::npos;
+}
+
+// Copies `from` over `to` through a temporary file and a rename, so that a link or a
+// read-only file at `to` is replaced, never written through. The copy is writable.
+bool ReplaceFileWithCopy(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  if (fs::exists(to, ec) && fs::equivalent(from, to, ec)) return true;  // installing itself
+  std::ifstream in(from, std::ios::binary);
+  if (!in) return false;
+  std::string temp = to.string() + ".tmp." + std::to_string(getpid());
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return false;
+  bool ok = true;
+  char buffer[65536];
+  while (ok && in) {
+    in.read(buffer, sizeof buffer);
+    std::streamsize got = in.gcount();
+    for (std::streamsize done = 0; ok && done < got;) {
+      ssize_t n = write(fd, buffer + done, static_cast<size_t>(got - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) ok = false;
+      else done += n;
+    }
+  }
+  if (in.bad()) ok = false;
+  if (close(fd) != 0) ok = false;
+  if (ok && rename(temp.c_str(), to.c_str()) != 0) ok = false;
+  if (!ok) unlink(temp.c_str());
+  return ok;
+}
+
+void NotifyService(std::uint32_t code, const std::optional<std::string>& text) {
+  vexo::Client client;
+  if (client.Connect()) client.Notify(code, text);
+}
+
+// Runs a desktop database tool when the system has it; its outcome does not matter.
+void RunDesktopTool(const std::vector<std::string>& argv) {
+  if (auto pid = platform::StartProcess(argv)) platform::WaitProcess(*pid);
+}
+
+// Quotes an argument of a desktop entry's Exec key.
+std::string DesktopExecQuote(const std::string& arg) {
+  std::string quoted = "\"";
+  for (char c : arg) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+fs::path MimeFolder() { return platform::DataHome() / "mime"; }
+fs::path ApplicationsFolder() { return platform::DataHome() / "applications"; }
+
+void RegisterWithDesktop(const std::string& exe) {
+  if (platform::DataHome().empty()) return;
+  std::error_code ec;
+  fs::create_directories(MimeFolder() / "packages", ec);
+  fs::create_directories(ApplicationsFolder(), ec);
+  std::ostringstream mime;
+  mime << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+       << "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+       << "  <mime-type type=\"" << kSkinMimeType << "\">\n"
+       << "    <comment>" << kSkinFileDescription << "</comment>\n"
+       << "    <glob pattern=\"*" << kSkinFileExtension << "\"/>\n"
+       << "  </mime-type>\n"
+       << "</mime-info>\n";
+  platform::WriteFileAtomically(MimeFolder() / "packages" / kSkinMimePackageFile, mime.str());
+  std::ostringstream entry;
+  entry << "[Desktop Entry]\n"
+        << "Type=Application\n"
+        << "Name=" << kSkinFileDescription << "\n"
+        << "Comment=安装输入法皮肤\n"
+        << "Exec=" << DesktopExecQuote(exe) << " %f\n"
+        << "MimeType=" << kSkinMimeType << ";\n"
+        << "NoDisplay=true\n";
+  platform::WriteFileAtomically(ApplicationsFolder() / kSkinDesktopFile, entry.str());
+  RunDesktopTool({"update-mime-database", MimeFolder().string()});
+  RunDesktopTool({"update-desktop-database", ApplicationsFolder().string()});
+}
+
+void UnregisterWithDesktop() {
+  if (platform::DataHome().empty()) return;
+  std::error_code ec;
+  fs::remove(MimeFolder() / "packages" / kSkinMimePackageFile, ec);
+  fs::remove(ApplicationsFolder() / kSkinDesktopFile, ec);
+  RunDesktopTool({"update-mime-database", MimeFolder().string()});
+  RunDesktopTool({"update-desktop-database", ApplicationsFolder().string()});
+}
+
+void WriteCurrentSkin(const InstalledSkin& skin) {
+  auto user = config::Config::OpenUser("user");
+  if (!user.ok()) return;
+  user.SetString("current_skin/name", skin.name);
+  user.SetString("current_skin/path", skin.path);
+  user.SetString("current_skin/guid", skin.guid);
+  user.SetString("current_skin/time", skin.time);
+  user.SetString("current_skin/type", std::to_string(kUserSkin));
+  user.Close();
+}
+
+}  // namespace
+
+std::string BuiltInSkinFolder() { return (platform::ProgramDir() / "skin").string() + "/"; }
+
+std::string UserSkinFolder() { return app::UserDataDir() + "/skin/"; }
+
+void ScanSkinFolder(const std::string& folder, SkinType type, SkinList* list) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& path = it->path();
+    if (path.extension() != kSkinFileExtension || it->is_directory(ec)) continue;
+    SkinUtility::CSkinLocker locker(path.string());
+    if (locker.GetHeader() == nullptr) continue;
+    SkinInfo info;
+    locker.GetInfo(&info);
+    info.type = type;
+    bool listed = false;
+    for (const auto& existing : *list) listed = listed || SameGuid(existing.guid, info.guid);
+    if (!listed) list->push_back(std::move(info));
+  }
+}
+
+SkinList CollectSkins() {
+  SkinList list;
+  ScanSkinFolder(BuiltInSkinFolder(), kBuiltInSkin, &list);
+  ScanSkinFolder(UserSkinFolder(), kUserSkin, &list);
+  return list;
+}
+
+bool RebuildSkinList() {
+  SkinList list = CollectSkins();
+  if (config::Engine() == nullptr) return false;
+  auto skin_list = config::Config::OpenUser("skin_list");
+  if (!skin_list.ok()) return false;
+  skin_list.CreateList("skinlist");
+  for (const auto& skin : list) {
+    skin_list.SetString("skinlist/@next/name", skin.name);
+    skin_list.SetString("skinlist/@last/guid", skin.guid);
+    skin_list.SetString("skinlist/@last/path", skin.location);
+    skin_list.SetString("skinlist/@last/time", skin.time);
+    skin_list.SetString("skinlist/@last/type", std::to_string(skin.type));
+  }
+  skin_list.Close();
+  NotifyService(vexo::kSkinListRebuilt, std::nullopt);
+  return true;
+}
+
+bool InstallSkinPackage(const std::string& package_path, InstalledSkin* installed) {
+  std::string folder = UserSkinFolder();
+  mkdir(folder.c_str(), 0755);  // only the last level: the user data folder exists
+  SkinUtility::CSkinLocker locker(package_path);
+  SkinUtility::CSkinHeaderReader* header = locker.GetHeader();
+  if (header == nullptr) return false;
+  if (!UsableAsFileName(header->guid)) return false;
+  installed->guid = header->guid;
+  installed->time = header->time;
+  installed->name = header->name;
+  installed->path = folder + header->guid + kSkinFileExtension;
+  if (!ReplaceFileWithCopy(package_path, installed->path)) return false;
+  RebuildSkinList();  // the install stands whatever the rebuild answers
+  return true;
+}
+
+void RegisterSkinFileType() {
+  std::string exe = platform::ExecutablePath().string();
+  using platform::RegValue;
+  platform::Registry::Default().Edit(platform::Hive::kClassesRoot, [&](platform::RegistryHive& hive) {
+    std::string id = kSkinFileProgId;
+    hive.SetValue(kSkinFileExtension, "", RegValue::Sz(kSkinFileProgId));
+    hive.SetValue(id, "", RegValue::Sz(kSkinFileDescription));
+    hive.SetValue(id, "EditFlags", RegValue::Dword(0x00010000));
+    hive.SetValue(id + "\\DefaultIcon", "", RegValue::Sz(exe + ",0"));
+    hive.SetValue(id + "\\Shell", "", RegValue::Sz("Open"));
+    hive.SetValue(id + "\\Shell\\Open", "", RegValue::Sz(kOpenVerbText));
+    hive.SetValue(id + "\\Shell\\Open\\Command", "", RegValue::Sz(exe + " \"%1\""));
+    hive.SetValue(kSkinContentTypeKey, "Extension", RegValue::Sz(kSkinFileExtension));
+    return true;
+  });
+  RegisterWithDesktop(exe);
+}
+
+void UnregisterSkinFileType() {
+  platform::Registry::Default().Edit(platform::Hive::kClassesRoot, [](platform::RegistryHive& hive) {
+    hive.DeleteTree(kSkinFileExtension);
+    hive.DeleteTree(kSkinFileProgId);
+    hive.DeleteTree(kSkinContentTypeKey);
+    return true;
+  });
+  UnregisterWithDesktop();
+}
+
+int RunSkinCommand(const std::string& text) {
+  app::Deployer deployer;
+  deployer.Setup();
+  std::string work = text;
+  bool silent = work.find(kSilent) != std::string::npos;
+  RemoveAll(work, kSilent);
+  if (work.find("/rebuildskinlistfile") != std::string::npos) return RebuildSkinList() ? 0 : 1;
+  if (work.find("/unregskinfile") != std::string::npos) {
+    UnregisterSkinFileType();
+    return 0;
+  }
+  if (work.find("/regskinfile") != std::string::npos) {
+    RegisterSkinFileType();
+    return 0;
+  }
+  std::string path = Trim(Trim(work, " "), "\"");
+  std::error_code ec;
+  if (path.empty() || !fs::exists(path, ec)) return 1;
+  InstalledSkin skin;
+  if (!InstallSkinPackage(path, &skin)) return 1;
+  if (!silent) {
+    platform::ShowMessage(kInstalledMessage, "", platform::MbIcon::kInformation);
+  }
+  WriteCurrentSkin(skin);
+  if (!skin.guid.empty()) NotifyService(vexo::kCurrentSkinChanged, skin.guid);
+  return 0;
+}
+
+}  // namespace skins
