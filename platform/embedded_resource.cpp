@@ -38,8 +38,7 @@ void RegisterResource(std::string_view module, std::uint16_t id, std::string_vie
   table.blocks[Key(std::string(module), id, UpperAscii(type))] = bytes;
 }
 
-std::optional<std::span<const std::uint8_t>> FindResource(std::string_view module,
-                                                          std::uint16_t id,
+std::optional<std::span<const std::uint8_t>> FindResource(std::string_view module, std::uint16_t id,
                                                           std::string_view type) {
   Table& table = Resources();
   std::lock_guard lock(table.mutex);

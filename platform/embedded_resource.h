@@ -22,8 +22,7 @@ void RegisterResource(std::string_view module, std::uint16_t id, std::string_vie
 
 // The block registered under this module, identifier and type; type names are compared
 // without regard to ASCII case.
-std::optional<std::span<const std::uint8_t>> FindResource(std::string_view module,
-                                                          std::uint16_t id,
+std::optional<std::span<const std::uint8_t>> FindResource(std::string_view module, std::uint16_t id,
                                                           std::string_view type);
 
 }  // namespace platform

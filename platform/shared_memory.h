@@ -9,8 +9,11 @@
 //     closes it last (and can take the lock exclusively) removes the name;
 //   - a mutex's name exists while someone holds or waits for it: the holder removes it
 //     before it unlocks, and a waiter that wakes on a removed object tries again;
-//   - an event is a 4-byte word (0 reset, 1 set) waited on with a futex; its name is
-//     removed together with the section it belongs to (NamedEvent::Remove).
+//   - an event is a 4-byte word (0 reset, 1 set) waited on with a futex; like a section it
+//     is held with a shared flock by every process that has it open, and the last one to
+//     close it removes its name.
+// A holder that finds, once it has its flock, that the name was removed meanwhile treats
+// the object as gone (and makes a new one where it creates).
 // A process that dies drops its flocks, so a dead holder never blocks the others.
 #pragma once
 
@@ -73,11 +76,12 @@ class NamedEvent {
   bool IsSet() const;
   // Waits without a time limit until the event is set.
   void Wait() const;
+  // Closes the event; the last process to close it removes its name.
   void Close();
-  // Removes the event's name (the object lives on for those who have it open).
-  static void Remove(std::string_view name);
 
  private:
+  std::string posix_name_;
+  int fd_ = -1;
   std::uint32_t* word_ = nullptr;
 };
 

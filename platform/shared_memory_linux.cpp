@@ -122,8 +122,16 @@ SharedMemory::Outcome SharedMemory::Create(std::string_view name, std::size_t si
       if (errno == ENOENT) continue;
       return Outcome::kFailed;
     }
+    if (FlockNoIntr(fd, LOCK_SH) != 0) {
+      close(fd);
+      return Outcome::kFailed;
+    }
+    if (!NameRefersTo(posix, fd)) {  // removed by its last holder meanwhile
+      close(fd);
+      continue;
+    }
     posix_name_ = posix;
-    if (FlockNoIntr(fd, LOCK_SH) != 0 || !Map(fd, false)) {
+    if (!Map(fd, false)) {
       close(fd);
       return Outcome::kFailed;
     }
@@ -139,11 +147,12 @@ bool SharedMemory::Open(std::string_view name) {
   struct stat st {};
   int fd = OpenOwned(posix, O_RDONLY, &st);
   if (fd < 0) return false;
-  posix_name_ = posix;
-  if (FlockNoIntr(fd, LOCK_SH) != 0 || !Map(fd, false)) {
+  // A section removed by its last holder meanwhile is gone.
+  if (FlockNoIntr(fd, LOCK_SH) != 0 || !NameRefersTo(posix, fd) || !Map(fd, false)) {
     close(fd);
     return false;
   }
+  posix_name_ = posix;
   return true;
 }
 
@@ -169,19 +178,35 @@ bool NamedEvent::Open(std::string_view name) {
   Close();
   std::string posix = SharedObjectName(name);
   if (posix.empty()) return false;
-  struct stat st {};
-  int fd = OpenOwned(posix, O_RDWR | O_CREAT, &st);
-  if (fd < 0) return false;
-  // A new object is empty; growing it gives a zero (reset) word. Growing an object that
-  // already has its size changes nothing, so two processes may both do it.
-  bool ok = st.st_size >= static_cast<off_t>(sizeof(std::uint32_t)) ||
-            ftruncate(fd, sizeof(std::uint32_t)) == 0;
-  void* view = ok ? mmap(nullptr, sizeof(std::uint32_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
-                  : MAP_FAILED;
-  close(fd);
-  if (view == MAP_FAILED) return false;
-  word_ = static_cast<std::uint32_t*>(view);
-  return true;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    struct stat st {};
+    int fd = OpenOwned(posix, O_RDWR | O_CREAT, &st);
+    if (fd < 0) return false;
+    if (FlockNoIntr(fd, LOCK_SH) != 0) {
+      close(fd);
+      return false;
+    }
+    if (!NameRefersTo(posix, fd)) {  // removed by its last holder meanwhile: make it anew
+      close(fd);
+      continue;
+    }
+    // A new object is empty; growing it gives a zero (reset) word. Growing an object that
+    // already has its size changes nothing, so two processes may both do it.
+    bool ok = (fstat(fd, &st) == 0 && st.st_size >= static_cast<off_t>(sizeof(std::uint32_t))) ||
+              ftruncate(fd, sizeof(std::uint32_t)) == 0;
+    void* view =
+        ok ? mmap(nullptr, sizeof(std::uint32_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+           : MAP_FAILED;
+    if (view == MAP_FAILED) {
+      close(fd);
+      return false;
+    }
+    fd_ = fd;
+    posix_name_ = posix;
+    word_ = static_cast<std::uint32_t*>(view);
+    return true;
+  }
+  return false;
 }
 
 void NamedEvent::Set() {
@@ -208,11 +233,14 @@ void NamedEvent::Wait() const {
 void NamedEvent::Close() {
   if (word_ != nullptr) munmap(word_, sizeof(std::uint32_t));
   word_ = nullptr;
-}
-
-void NamedEvent::Remove(std::string_view name) {
-  std::string posix = SharedObjectName(name);
-  if (!posix.empty()) shm_unlink(posix.c_str());
+  if (fd_ < 0) return;
+  // Exclusive only when no other process has the event open: then nobody needs its name.
+  if (FlockNoIntr(fd_, LOCK_EX | LOCK_NB) == 0 && NameRefersTo(posix_name_, fd_)) {
+    shm_unlink(posix_name_.c_str());
+  }
+  close(fd_);
+  fd_ = -1;
+  posix_name_.clear();
 }
 
 // ---------------------------------------------------------------------------------------

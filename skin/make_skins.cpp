@@ -59,12 +59,14 @@ bool MakeSkin(const std::filesystem::path& folder, const Skin& skin) {
     std::vector<skin_tools::ZipEntry> entries;
     entries.push_back({"skin.xml", Header(skin)});
     entries.push_back({"images/", "", true});
-    for (const auto& image : images) entries.push_back({std::string("images/") + image.name, image.png});
+    for (const auto& image : images)
+      entries.push_back({std::string("images/") + image.name, image.png});
     return skin_tools::WriteZip(path, entries);
   }
   std::vector<skin_tools::DocEntry> entries;
   entries.push_back({"skin.xml", Header(skin)});
-  for (const auto& image : images) entries.push_back({std::string("images/") + image.name, image.png});
+  for (const auto& image : images)
+    entries.push_back({std::string("images/") + image.name, image.png});
   return skin_tools::WriteCompoundDocument(path, entries);
 }
 
@@ -76,12 +78,30 @@ int main(int argc, char** argv) {
     return 2;
   }
   const Skin skins[] = {
-      {"classic.qzs", true, "{4646D9DB-8BDC-44E9-87D3-C2159E2FBFDC}", "墨川经典",
-       "墨川输入法的默认皮肤：白底蓝字。", {250, 250, 250}, {41, 98, 255}, {32, 32, 32}},
-      {"bamboo.qzs", true, "{A3094E98-ABBE-44EB-A680-85C562C68B2F}", "青竹",
-       "淡绿底色，竹青高亮。", {236, 246, 236}, {46, 139, 87}, {24, 48, 24}},
-      {"ink.qzs", false, "{C62A24CC-7536-4916-BE5A-0AB4B29275CA}", "水墨",
-       "深色皮肤：墨色底，朱砂高亮。", {34, 34, 38}, {190, 48, 48}, {236, 236, 236}},
+      {"classic.qzs",
+       true,
+       "{4646D9DB-8BDC-44E9-87D3-C2159E2FBFDC}",
+       "墨川经典",
+       "墨川输入法的默认皮肤：白底蓝字。",
+       {250, 250, 250},
+       {41, 98, 255},
+       {32, 32, 32}},
+      {"bamboo.qzs",
+       true,
+       "{A3094E98-ABBE-44EB-A680-85C562C68B2F}",
+       "青竹",
+       "淡绿底色，竹青高亮。",
+       {236, 246, 236},
+       {46, 139, 87},
+       {24, 48, 24}},
+      {"ink.qzs",
+       false,
+       "{C62A24CC-7536-4916-BE5A-0AB4B29275CA}",
+       "水墨",
+       "深色皮肤：墨色底，朱砂高亮。",
+       {34, 34, 38},
+       {190, 48, 48},
+       {236, 236, 236}},
   };
   for (const auto& skin : skins) {
     if (!MakeSkin(argv[1], skin)) {

@@ -105,7 +105,8 @@ bool WriteCompoundDocument(const std::filesystem::path& path,
       storage = child.get();
       start = slash + 1;
     }
-    if (start < entry.path.size()) storage->streams.emplace_back(entry.path.substr(start), &entry.data);
+    if (start < entry.path.size())
+      storage->streams.emplace_back(entry.path.substr(start), &entry.data);
   }
   gsf_init();
   GError* error = nullptr;
@@ -122,8 +123,8 @@ bool WriteCompoundDocument(const std::filesystem::path& path,
   return ok;
 }
 
-std::string SolidPng(int width, int height, std::uint8_t red, std::uint8_t green,
-                     std::uint8_t blue, std::uint8_t alpha) {
+std::string SolidPng(int width, int height, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                     std::uint8_t alpha) {
   std::string rows;
   for (int y = 0; y < height; ++y) {
     rows += '\0';  // filter: none

@@ -30,11 +30,10 @@ struct DocEntry {
   std::string data;
 };
 
-bool WriteCompoundDocument(const std::filesystem::path& path,
-                           const std::vector<DocEntry>& entries);
+bool WriteCompoundDocument(const std::filesystem::path& path, const std::vector<DocEntry>& entries);
 
 // A PNG image of one colour (8-bit RGBA).
-std::string SolidPng(int width, int height, std::uint8_t red, std::uint8_t green,
-                     std::uint8_t blue, std::uint8_t alpha = 255);
+std::string SolidPng(int width, int height, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                     std::uint8_t alpha = 255);
 
 }  // namespace skin_tools

@@ -48,8 +48,7 @@ InputPtr FindChild(GsfInput* storage, const std::string& name) {
 
 // Opens the storages named by `components` below the root; nullptr when one is missing or
 // is a stream.
-InputPtr OpenStorage(InputPtr root, const std::vector<std::string>& components,
-                     std::size_t count) {
+InputPtr OpenStorage(InputPtr root, const std::vector<std::string>& components, std::size_t count) {
   InputPtr current = std::move(root);
   for (std::size_t i = 0; i < count && current; ++i) {
     current = FindChild(current.get(), components[i]);
@@ -83,8 +82,11 @@ class StorageWriter {
     if (depth > kMaxStorageDepth) return E_FAIL;
     GsfInfile* infile = GSF_INFILE(storage);
     int count = gsf_infile_num_children(infile);
+    if (count < 0 || entries_ + static_cast<std::uint32_t>(count) > kMaxExtractEntries) {
+      return E_FAIL;
+    }
     for (int i = 0; i < count; ++i) {
-      if (++entries_ > kMaxExtractEntries) return E_FAIL;
+      ++entries_;
       const char* name = gsf_infile_name_by_index(infile, i);
       if (name == nullptr || !IsSafeComponent(name)) return E_FAIL;
       InputPtr child(gsf_infile_child_by_index(infile, i));

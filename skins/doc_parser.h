@@ -35,8 +35,7 @@ class ILockBytes {
   virtual HRESULT Flush() = 0;
   virtual HRESULT SetSize(std::uint64_t size) = 0;
   virtual HRESULT LockRegion(std::uint64_t offset, std::uint64_t count, std::uint32_t type) = 0;
-  virtual HRESULT UnlockRegion(std::uint64_t offset, std::uint64_t count,
-                               std::uint32_t type) = 0;
+  virtual HRESULT UnlockRegion(std::uint64_t offset, std::uint64_t count, std::uint32_t type) = 0;
   virtual HRESULT Stat(StatStg* stat, std::uint32_t flags) = 0;
 
  protected:

@@ -49,15 +49,14 @@ std::string TrimEntryPath(std::string_view path) {
 }
 
 std::string NormaliseEntryPath(std::string_view path) {
-  std::string trimmed = TrimEntryPath(path);
   std::string result;
-  result.reserve(trimmed.size());
-  for (char c : trimmed) {
+  result.reserve(path.size());
+  for (char c : path) {
     if (c == '/') c = '\\';
     if (c == '\\' && !result.empty() && result.back() == '\\') continue;
     result += c;
   }
-  return result;
+  return TrimEntryPath(result);
 }
 
 std::vector<std::string> SplitEntryPath(std::string_view path) {
@@ -108,9 +107,7 @@ int ExtractTarget::OpenFolder(const std::vector<std::string>& components, std::s
     const std::string& name = components[i];
     int next = -1;
     if (IsSafeComponent(name)) {
-      if (mkdirat(fd, name.c_str(), 0755) != 0 && errno != EEXIST) {
-        // opening below reports the problem
-      }
+      mkdirat(fd, name.c_str(), 0755);  // may exist already; opening it tells
       next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     }
     close(fd);
@@ -126,8 +123,8 @@ bool ExtractTarget::MakeFolder(const std::vector<std::string>& components) {
   return true;
 }
 
-bool ExtractTarget::WriteFile(const std::vector<std::string>& components,
-                              const std::uint8_t* data, std::size_t size) {
+bool ExtractTarget::WriteFile(const std::vector<std::string>& components, const std::uint8_t* data,
+                              std::size_t size) {
   if (components.empty() || !IsSafeComponent(components.back())) return false;
   int dir = OpenFolder(components, components.size() - 1);
   if (dir < 0) return false;

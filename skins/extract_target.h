@@ -17,7 +17,7 @@ namespace skins {
 
 // Removes spaces, tabs and backslashes from both ends.
 std::string TrimEntryPath(std::string_view path);
-// TrimEntryPath, then forward slashes become backslashes and runs of backslashes one.
+// Forward slashes become backslashes, runs of backslashes one, then TrimEntryPath.
 std::string NormaliseEntryPath(std::string_view path);
 // The backslash-separated components; empty ones are dropped.
 std::vector<std::string> SplitEntryPath(std::string_view path);

@@ -22,9 +22,14 @@ HRESULT CreateParser(const std::uint8_t* bytes, std::size_t length, IDBParser** 
   *parser = nullptr;
   CSmartPtr<IDBParser> created;
   switch (DetectPackageKind(bytes, length)) {
-    case kZipArchive: created = new (std::nothrow) CDBZipParser(bytes, length); break;
-    case kCompoundDocument: created = new (std::nothrow) CDBDocParser(bytes, length); break;
-    case kNotPackage: return E_FAIL;
+    case kZipArchive:
+      created = new (std::nothrow) CDBZipParser(bytes, length);
+      break;
+    case kCompoundDocument:
+      created = new (std::nothrow) CDBDocParser(bytes, length);
+      break;
+    case kNotPackage:
+      return E_FAIL;
   }
   if (!created || !created->IsValid()) return E_FAIL;
   *parser = created.Detach();

@@ -59,8 +59,7 @@ bool CDBSharedMem::Validate() {
   return true;
 }
 
-HRESULT CDBSharedMem::Create(const std::uint8_t* bytes, std::size_t length,
-                             std::string_view name) {
+HRESULT CDBSharedMem::Create(const std::uint8_t* bytes, std::size_t length, std::string_view name) {
   Close();
   if (name.empty() || bytes == nullptr || length == 0) return E_INVALIDARG;
   if (length > kMaxSectionPackageSize) return E_FAIL;
@@ -75,7 +74,9 @@ HRESULT CDBSharedMem::Create(const std::uint8_t* bytes, std::size_t length,
   // anew, when nobody else holds it.
   for (int attempt = 0; attempt < 2; ++attempt) {
     switch (section_.Create(name, total)) {
-      case platform::SharedMemory::Outcome::kFailed: Close(); return E_FAIL;
+      case platform::SharedMemory::Outcome::kFailed:
+        Close();
+        return E_FAIL;
       case platform::SharedMemory::Outcome::kOpened:
         opened_existing_ = true;
         if (Validate()) {
@@ -108,7 +109,7 @@ HRESULT CDBSharedMem::Open(std::string_view name) {
   // Openers do not take the access mutex, but its name must be one the system accepts.
   if (platform::SharedObjectName(MutexName(name)).empty()) return E_FAIL;
   name_ = std::string(name);
-  if (!ready_.Open(EventName(name)) || !section_.Open(name)) {
+  if (!section_.Open(name) || !ready_.Open(EventName(name))) {
     Close();
     return E_FAIL;
   }
@@ -127,7 +128,7 @@ const std::uint8_t* CDBSharedMem::WaitReady() {
 }
 
 void CDBSharedMem::Close() {
-  if (section_.Close()) platform::NamedEvent::Remove(EventName(name_));
+  section_.Close();
   ready_.Close();
   size_ = 0;
   opened_existing_ = false;
@@ -147,14 +148,17 @@ CDBSharedMemFile::CDBSharedMemFile(const SkinInfo& info) {
       break;
     }
     case kSourceResource: {
-      auto bytes = platform::FindResource(info.resource.module, info.resource.id,
-                                          info.resource.type);
+      auto bytes =
+          platform::FindResource(info.resource.module, info.resource.id, info.resource.type);
       if (!bytes || DetectPackageKind(bytes->data(), bytes->size()) == kNotPackage) return;
       if (Failed(OpenAndParse(name))) CreateAndParse(bytes->data(), bytes->size(), name);
       break;
     }
-    case kSourceSection: OpenAndParse(info.location); break;
-    default: break;
+    case kSourceSection:
+      OpenAndParse(info.location);
+      break;
+    default:
+      break;
   }
 }
 
@@ -187,8 +191,7 @@ void CDBSharedMemFile::CreateAndParse(const std::uint8_t* bytes, std::size_t len
 HRESULT CDBSharedMemFile::ReadToBuffer(const char* path, CMemBufferAlloc** buffer) {
   return parser_.ReadToBuffer(path, buffer);
 }
-HRESULT CDBSharedMemFile::ReadToMemory(const char* path, MemoryBlock* block,
-                                       std::uint32_t* size) {
+HRESULT CDBSharedMemFile::ReadToMemory(const char* path, MemoryBlock* block, std::uint32_t* size) {
   return parser_.ReadToMemory(path, block, size);
 }
 HRESULT CDBSharedMemFile::Extract(const char* path, const char* folder) {

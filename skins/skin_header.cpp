@@ -10,7 +10,9 @@
 namespace skins {
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // Reads an optionally signed decimal number as "%d" would, keeping its low 16 bits.
 bool ReadNumber(const char** text, std::uint16_t* value) {
@@ -56,6 +58,12 @@ std::size_t CountElementOpenings(std::string_view document) {
   return count;
 }
 
+std::size_t CountAttributes(std::string_view document) {
+  std::size_t count = 0;
+  for (char c : document) count += c == '=' ? 1 : 0;
+  return count;
+}
+
 HeaderParse ParseSkinHeaderDocument(const std::uint8_t* bytes, std::size_t size,
                                     SkinUtility::CSkinHeaderReader* header) {
   if (header == nullptr) return HeaderParse::kRefused;
@@ -64,7 +72,10 @@ HeaderParse ParseSkinHeaderDocument(const std::uint8_t* bytes, std::size_t size,
   // The parser reads a zero-terminated text, so it sees the document up to its first NUL.
   std::string_view raw(reinterpret_cast<const char*>(bytes), size);
   std::string_view visible = raw.substr(0, raw.find('\0'));
-  if (CountElementOpenings(visible) > kMaxHeaderElements) return HeaderParse::kRefused;
+  if (CountElementOpenings(visible) > kMaxHeaderElements ||
+      CountAttributes(visible) > kMaxHeaderAttributes) {
+    return HeaderParse::kRefused;
+  }
   try {
     std::string text(visible);
     TiXmlDocument document;

@@ -27,6 +27,11 @@ inline constexpr std::size_t kMaxHeaderSize = 1u << 20;
 //     brackets, which a depth count that follows the markup could not promise. 1000 levels
 //     take about 200 KB of stack.
 inline constexpr std::size_t kMaxHeaderElements = 1000;
+//   - at most 4096 attributes (counted as "=" signs, which every attribute needs): the
+//     parser checks each new attribute of an element against all earlier ones, so one
+//     element with a hundred thousand attributes keeps it busy for minutes; 4096 take
+//     well under a tenth of a second.
+inline constexpr std::size_t kMaxHeaderAttributes = 4096;
 
 namespace SkinUtility {
 
@@ -53,7 +58,7 @@ std::uint32_t PackVersion(const char* text);
 
 enum class HeaderParse {
   kFilled,       // the fields the document holds (all of them, or those before an error)
-  kRefused,      // too big or too many elements: the record is left as it was
+  kRefused,      // beyond the limits above: the record is left as it was
   kOutOfMemory,  // the document could not be built
 };
 
@@ -62,7 +67,9 @@ enum class HeaderParse {
 HeaderParse ParseSkinHeaderDocument(const std::uint8_t* bytes, std::size_t size,
                                     SkinUtility::CSkinHeaderReader* header);
 
-// The number of "<" that may open an element: every "<" not followed by "/", "!" or "?".
+// Upper bounds of the elements and attributes a document can hold: every "<" not followed
+// by "/", "!" or "?", and every "=".
 std::size_t CountElementOpenings(std::string_view document);
+std::size_t CountAttributes(std::string_view document);
 
 }  // namespace skins

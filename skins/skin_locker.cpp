@@ -34,8 +34,8 @@ void CSkinLocker::Open() {
       break;
     }
     case kSourceResource: {
-      auto bytes = platform::FindResource(info_.resource.module, info_.resource.id,
-                                          info_.resource.type);
+      auto bytes =
+          platform::FindResource(info_.resource.module, info_.resource.id, info_.resource.type);
       if (!bytes) return;
       auto* memory = new (std::nothrow) CDBMemFile;
       source_ = memory;
@@ -48,7 +48,8 @@ void CSkinLocker::Open() {
       if (section && section->IsValid()) source_ = section.get();
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 

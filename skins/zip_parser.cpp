@@ -42,10 +42,17 @@ long ZCALLBACK SeekStream(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
   auto* s = static_cast<Stream*>(stream);
   std::uint64_t base;
   switch (origin) {
-    case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
-    case ZLIB_FILEFUNC_SEEK_CUR: base = s->position; break;
-    case ZLIB_FILEFUNC_SEEK_END: base = s->length; break;
-    default: return -1;
+    case ZLIB_FILEFUNC_SEEK_SET:
+      base = 0;
+      break;
+    case ZLIB_FILEFUNC_SEEK_CUR:
+      base = s->position;
+      break;
+    case ZLIB_FILEFUNC_SEEK_END:
+      base = s->length;
+      break;
+    default:
+      return -1;
   }
   // Offsets beyond the end come from damaged or crafted archives.
   if (offset > s->length - base) return -1;
@@ -209,17 +216,18 @@ HRESULT CDBZipParser::Extract(const char* path, const char* folder) {
   for (; rc == UNZ_OK; rc = unzGoToNextFile(archive_)) {
     if (++seen > kMaxExtractEntries) return E_FAIL;
     unz_file_info64 info{};
-    if (unzGetCurrentFileInfo64(archive_, &info, name_buffer.data(), name_buffer.size(), nullptr,
-                                0, nullptr, 0) != UNZ_OK) {
+    if (unzGetCurrentFileInfo64(archive_, &info, name_buffer.data(), name_buffer.size(), nullptr, 0,
+                                nullptr, 0) != UNZ_OK) {
       return E_FAIL;
     }
     std::string_view raw(name_buffer.data(), info.size_filename);
     if (IsHostileEntryName(raw)) return E_FAIL;
     if (raw.empty() || raw.size() > kMaxExtractName) continue;
-    bool is_link = (info.version >> 8) == kHostUnix && ((info.external_fa >> 16) & S_IFMT) == S_IFLNK;
+    bool is_link =
+        (info.version >> 8) == kHostUnix && ((info.external_fa >> 16) & S_IFMT) == S_IFLNK;
     if (is_link) continue;  // links are never made: they could point anywhere
-    bool folder_entry = (info.external_fa & kDosDirectory) != 0 || raw.back() == '/' ||
-                        raw.back() == '\\';
+    bool folder_entry =
+        (info.external_fa & kDosDirectory) != 0 || raw.back() == '/' || raw.back() == '\\';
 
     std::string name = NormaliseEntryPath(raw);
     std::string relative;
