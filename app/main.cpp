@@ -16,6 +16,7 @@ app::ModeHandlers ProgramHandlers() {
   handlers.update_installation = [] { return deployer.UpdateInstallation(); };
   handlers.sync_user_data = [] { return deployer.SyncUserData(); };
   handlers.transfer_config02 = [] { return app::TransferConfig02(app::TheCommandLine()); };
+  handlers.run_ui = [](int flags) { return deployer.RunUi(flags); };
   return handlers;
 }
 
