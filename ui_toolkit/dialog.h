@@ -43,11 +43,12 @@ class Dialog : public QDialog {
   }
   // Runs `handler` when the button named `name` is clicked.
   void OnClick(const QString& name, std::function<void()> handler);
+  // The close command: OnCancel().
+  void reject() override;
 
  protected:
   // Id 2 and the close command: ends the dialog with 2.
   virtual void OnCancel();
-  void reject() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
 
