@@ -5,7 +5,7 @@ command -v Xvfb > /dev/null || { echo "Xvfb is not installed (apt-get install xv
 tovir_xvfb_screen=${TOVIR_XVFB_SCREEN:-1280x900x24}
 for tovir_n in $(seq 90 150); do
   [ -e "/tmp/.X${tovir_n}-lock" ] || [ -e "/tmp/.X11-unix/X${tovir_n}" ] && continue
-  Xvfb ":${tovir_n}" -screen 0 "$tovir_xvfb_screen" -nolisten tcp > /dev/null 2>&1 &
+  Xvfb ":${tovir_n}" -screen 0 "$tovir_xvfb_screen" -nolisten tcp -noreset > /dev/null 2>&1 &
   tovir_xvfb_pid=$!
   for _ in $(seq 50); do
     [ -e "/tmp/.X11-unix/X${tovir_n}" ] && break

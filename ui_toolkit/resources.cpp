@@ -120,13 +120,14 @@ const SkinInfo* Resources::Skin(const QString& name) {
 bool Resources::HasImage(const QString& name) { return QFile::exists(ImagePath(name)); }
 
 QPixmap Resources::Image(const QString& name, int scale) {
-  if (scale != 100) {
-    QString variant = name + "#" + QString::number(scale);
-    if (HasImage(variant)) {
-      QPixmap pixmap(ImagePath(variant));
-      pixmap.setDevicePixelRatio(scale / 100.0);
-      return pixmap;
-    }
+  // The variant drawn for the scale, else the largest one drawn for a smaller scale.
+  for (int variant : {300, 250, 200, 175, 150, 125}) {
+    if (variant > scale) continue;
+    QString variant_name = name + "#" + QString::number(variant);
+    if (!HasImage(variant_name)) continue;
+    QPixmap pixmap(ImagePath(variant_name));
+    pixmap.setDevicePixelRatio(variant / 100.0);
+    return pixmap;
   }
   QPixmap pixmap(ImagePath(name));
   if (pixmap.isNull()) Missing("image", name);

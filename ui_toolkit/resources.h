@@ -40,8 +40,9 @@ class Resources {
   static QString String(const QString& name);
   static QColor Color(const QString& name);
   static const SkinInfo* Skin(const QString& name);
-  // The image `name` (names may carry a scale suffix, "symbols_close#150"). With a scale
-  // other than 100 the variant drawn for that scale is taken when there is one.
+  // The image `name` (names may carry a scale suffix, "symbols_close#150"). For a scale
+  // above 100 the variant drawn for it is taken, else the one drawn for the nearest smaller
+  // scale; its device pixel ratio says which.
   static QPixmap Image(const QString& name, int scale = 100);
   // Whether the image exists exactly under this name.
   static bool HasImage(const QString& name);
