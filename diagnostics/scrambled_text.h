@@ -12,7 +12,9 @@
 namespace diagnostics {
 
 namespace scrambled_detail {
-constexpr unsigned char BuildKey(size_t i) { return static_cast<unsigned char>(0xA7 ^ (i * 29 + 11)); }
+constexpr unsigned char BuildKey(size_t i) {
+  return static_cast<unsigned char>(0xA7 ^ (i * 29 + 11));
+}
 }  // namespace scrambled_detail
 
 // A string literal scrambled at compile time: ScrambledLiteral("text").

@@ -59,8 +59,8 @@ std::optional<Property> ReadProperty(const Connection& c, Window w, Atom name,
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(c.get(), w, name, 0, 1 << 16, False, type, &actual_type, &format,
-                         &count, &after, &data) != Success) {
+  if (XGetWindowProperty(c.get(), w, name, 0, 1 << 16, False, type, &actual_type, &format, &count,
+                         &after, &data) != Success) {
     return std::nullopt;
   }
   if (actual_type == None) {
@@ -204,16 +204,15 @@ void SendToRoot(const Connection& c, Window w, const char* message, long l0, lon
   event.xclient.data.l[0] = l0;
   event.xclient.data.l[1] = l1;
   event.xclient.data.l[2] = l2;
-  XSendEvent(c.get(), c.root(), False, SubstructureRedirectMask | SubstructureNotifyMask,
-             &event);
+  XSendEvent(c.get(), c.root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
 // Maps a hidden window and returns a minimised one to the normal state.
 void Restore(const Connection& c, Window w, const XWindowAttributes& attrs) {
   if (IsMinimised(c, w) && ManagerSupports(c, "_NET_WM_STATE")) {
     constexpr long kRemove = 0;
-    SendToRoot(c, w, "_NET_WM_STATE", kRemove,
-               static_cast<long>(c.atom("_NET_WM_STATE_HIDDEN")), 0);
+    SendToRoot(c, w, "_NET_WM_STATE", kRemove, static_cast<long>(c.atom("_NET_WM_STATE_HIDDEN")),
+               0);
   }
   // Mapping an iconic window makes it normal again (ICCCM 4.1.4); a withdrawn one is shown.
   if (attrs.map_state == IsUnmapped) XMapWindow(c.get(), w);

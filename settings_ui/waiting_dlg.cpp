@@ -18,8 +18,7 @@ void WorkerThread::Join() {
   if (thread_.joinable()) thread_.join();
 }
 
-CWaitingDlg::CWaitingDlg(WorkerThread* thread, const QString& message, bool topmost,
-                         QWidget* owner)
+CWaitingDlg::CWaitingDlg(WorkerThread* thread, const QString& message, bool topmost, QWidget* owner)
     : ui_toolkit::Dialog("dlg_waiting", owner),
       thread_(thread),
       message_(message),
@@ -31,8 +30,8 @@ CWaitingDlg::CWaitingDlg(WorkerThread* thread, const QString& message, bool topm
   Control<QLabel>("waiting_msg")->setText(message_);
 }
 
-CWaitingDlg::CWaitingDlg(const std::atomic<int>* done_flag, const QString& message,
-                         bool topmost, QWidget* owner)
+CWaitingDlg::CWaitingDlg(const std::atomic<int>* done_flag, const QString& message, bool topmost,
+                         QWidget* owner)
     : CWaitingDlg(static_cast<WorkerThread*>(nullptr), message, topmost, owner) {
   done_flag_ = done_flag;
 }

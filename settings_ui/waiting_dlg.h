@@ -45,8 +45,8 @@ class CWaitingDlg : public ui_toolkit::Dialog {
 
   CWaitingDlg(WorkerThread* thread, const QString& message = {}, bool topmost = false,
               QWidget* owner = nullptr);
-  CWaitingDlg(const std::atomic<int>* done_flag, const QString& message = {},
-              bool topmost = false, QWidget* owner = nullptr);
+  CWaitingDlg(const std::atomic<int>* done_flag, const QString& message = {}, bool topmost = false,
+              QWidget* owner = nullptr);
   // Runs the dialog modally; returns 1 or 2.
   int RunModal();
 

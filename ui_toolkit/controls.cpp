@@ -55,8 +55,8 @@ void ImageButton::paintEvent(QPaintEvent*) {
   if (text().isEmpty()) return;
   QRect text_rect = rect();
   if (skin_.info()) text_rect = text_rect.marginsRemoved(skin_.info()->margins);
-  painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                 QPalette::ButtonText));
+  painter.setPen(
+      palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
   painter.drawText(text_rect, Qt::AlignCenter, text());
 }
 

@@ -33,7 +33,8 @@ Dialog::Dialog(const QString& layout, QWidget* owner) : QDialog(owner), layout_(
   caption_ = Find<QWidget>("caption");
   if (caption_) caption_->installEventFilter(this);
   for (QAbstractButton* button : root_->findChildren<QAbstractButton*>()) {
-    if (ControlId(button) == 2) connect(button, &QAbstractButton::clicked, this, [this] { OnCancel(); });
+    if (ControlId(button) == 2)
+      connect(button, &QAbstractButton::clicked, this, [this] { OnCancel(); });
   }
 }
 

@@ -17,8 +17,7 @@ QHash<QString, ControlFactory>& ControlTypes() {
 
 class Loader : public QUiLoader {
  public:
-  QWidget* createWidget(const QString& class_name, QWidget* parent,
-                        const QString& name) override {
+  QWidget* createWidget(const QString& class_name, QWidget* parent, const QString& name) override {
     auto it = ControlTypes().find(class_name);
     if (it == ControlTypes().end()) return QUiLoader::createWidget(class_name, parent, name);
     QWidget* widget = it.value()(parent);

@@ -32,7 +32,7 @@ struct SkinInfo {
 struct GlobalDefinitions {
   QStringList font_faces;  // in order of preference
   int font_pixel_size = 12;
-  QString style_sheet;     // with the named colours filled in
+  QString style_sheet;  // with the named colours filled in
 };
 
 class Resources {

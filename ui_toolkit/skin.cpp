@@ -1,7 +1,7 @@
 #include "ui_toolkit/skin.h"
 
-#include <QPaintDevice>
 #include <QtWidgets/qdrawutil.h>
+#include <QPaintDevice>
 #include <atomic>
 #include <cmath>
 

@@ -148,8 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(QueryWmiValues, VideoControllersNamedFromThePciDatabase) {
   FakeMachine m;
-  auto device = [&](const std::string& slot, const char* cls, const char* vendor,
-                    const char* dev) {
+  auto device = [&](const std::string& slot, const char* cls, const char* vendor, const char* dev) {
     std::string base = "sys/bus/pci/devices/" + slot + "/";
     m.File(base + "class", std::string(cls) + "\n");
     m.File(base + "vendor", std::string(vendor) + "\n");

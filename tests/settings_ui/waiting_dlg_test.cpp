@@ -52,12 +52,12 @@ TEST_P(WaitingDlgWorkerTest, EndsWhenTheWorkerEndsWithItsVerdict) {
   EXPECT_TRUE(showing) << "the animation and the message show while the worker runs";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Workers, WaitingDlgWorkerTest,
-    testing::Values(WorkerCase{"QuickSuccess", 0, 0, 1}, WorkerCase{"QuickFailure", 0, 7, 2},
-                    WorkerCase{"SuccessAfterSeveralPolls", 1200, 0, 1},
-                    WorkerCase{"FailureAfterAPoll", 700, -1, 2}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Workers, WaitingDlgWorkerTest,
+                         testing::Values(WorkerCase{"QuickSuccess", 0, 0, 1},
+                                         WorkerCase{"QuickFailure", 0, 7, 2},
+                                         WorkerCase{"SuccessAfterSeveralPolls", 1200, 0, 1},
+                                         WorkerCase{"FailureAfterAPoll", 700, -1, 2}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(WaitingDlg, TheDoneFlagVariantEndsWithOneOnceTheFlagIsSet) {
   testing_support::EnsureQtApplication();

@@ -60,8 +60,7 @@ struct VersionCase {
   const char* version;
 };
 
-class AboutVersionTest : public AboutDialogTest,
-                         public testing::WithParamInterface<VersionCase> {};
+class AboutVersionTest : public AboutDialogTest, public testing::WithParamInterface<VersionCase> {};
 
 TEST_P(AboutVersionTest, ShowsTheServiceVersion) {
   const auto& c = GetParam();
@@ -105,8 +104,9 @@ TEST_F(AboutDialogTest, LinksOpenTheLicenceTextsAndFeedbackCarriesTheVersion) {
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
   const std::string license = (platform::ProgramDir() / "thirdpartylicense.txt").string();
-  const std::string feedback = "https://feedback.tovirinput.example/feedback.html?ver=1.0.0.271&id=" +
-                               diagnostics::GetMachineId() + "&product=TovirInput";
+  const std::string feedback =
+      "https://feedback.tovirinput.example/feedback.html?ver=1.0.0.271&id=" +
+      diagnostics::GetMachineId() + "&product=TovirInput";
   const std::pair<const char*, std::string> clicks[] = {
       {"license_rime", license}, {"license_other", license}, {"btn_feedback", feedback}};
   for (const auto& [control, opened] : clicks) {
@@ -226,11 +226,16 @@ TEST_P(WindowProcessTest, ExitCodeAndMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Starts, WindowProcessTest,
-    testing::Values(
-        ProcessCase{"AboutWithoutDisplay", {"/about"}, false, 1,
-                    "there is no display to show the window on"},
-        ProcessCase{"SymbolsNotBuiltYet", {"/symbols"}, true, 256 + app::kExitNotAvailable,
-                    "the symbols window is not available in this build yet"}),
+    testing::Values(ProcessCase{"AboutWithoutDisplay",
+                                {"/about"},
+                                false,
+                                1,
+                                "there is no display to show the window on"},
+                    ProcessCase{"SymbolsNotBuiltYet",
+                                {"/symbols"},
+                                true,
+                                256 + app::kExitNotAvailable,
+                                "the symbols window is not available in this build yet"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -68,16 +68,40 @@ TEST_F(ResourcesTest, NamedColours) {
 }
 
 TEST_F(ResourcesTest, EveryImageOfTheProgramIsThere) {
-  QStringList images = {
-      "setting_frame", "setting_close", "btn_sidebar_setting", "transparent",
-      "setting_button1", "setting_button2", "setting_button3", "settting_rest",
-      "import_button", "clear_button", "export_button", "btn_customer_feedback",
-      "setting_group_bkgnd", "setting_radio", "combo_scroll", "combo_header", "combo_dropbtn",
-      "combo_list_bg", "combo_list_ncbg", "setting_checkbox", "setting_frame2", "bg_shadow",
-      "about_banner", "about_banner2", "img_home_line_normal", "img_busy", "lcex_header",
-      "colorbtn", "trashbin", "trashbin_2x", "grid_button", "tab_button"};
-  for (QString scaled : {"symbols_close", "symbols_minimize", "symbols_search_icon",
-                         "symbols_search_close"}) {
+  QStringList images = {"setting_frame",
+                        "setting_close",
+                        "btn_sidebar_setting",
+                        "transparent",
+                        "setting_button1",
+                        "setting_button2",
+                        "setting_button3",
+                        "settting_rest",
+                        "import_button",
+                        "clear_button",
+                        "export_button",
+                        "btn_customer_feedback",
+                        "setting_group_bkgnd",
+                        "setting_radio",
+                        "combo_scroll",
+                        "combo_header",
+                        "combo_dropbtn",
+                        "combo_list_bg",
+                        "combo_list_ncbg",
+                        "setting_checkbox",
+                        "setting_frame2",
+                        "bg_shadow",
+                        "about_banner",
+                        "about_banner2",
+                        "img_home_line_normal",
+                        "img_busy",
+                        "lcex_header",
+                        "colorbtn",
+                        "trashbin",
+                        "trashbin_2x",
+                        "grid_button",
+                        "tab_button"};
+  for (QString scaled :
+       {"symbols_close", "symbols_minimize", "symbols_search_icon", "symbols_search_close"}) {
     images << scaled;
     for (int scale : {125, 150, 175, 200}) images << scaled + "#" + QString::number(scale);
   }
@@ -105,11 +129,11 @@ TEST_F(ResourcesTest, EverySkinCutsAnExistingImageIntoWholeStates) {
     EXPECT_LE(skin->margins.left() + skin->margins.right(), state.width()) << name.toStdString();
     EXPECT_LE(skin->margins.top() + skin->margins.bottom(), state.height()) << name.toStdString();
   }
-  for (const char* name : {"skin.combo_scroll", "skin.btn_sidebar_setting", "skin.img_busy",
-                           "skin.setting_frame2", "skin.symbols_search_icon",
-                           "skin.symbols_search_close", "skin.symbols_close",
-                           "skin.symbols_minimize", "skin.grid_button", "skin.trashbin",
-                           "skin.tab_button", "skin.colorbtn", "skin.symboltab"}) {
+  for (const char* name :
+       {"skin.combo_scroll", "skin.btn_sidebar_setting", "skin.img_busy", "skin.setting_frame2",
+        "skin.symbols_search_icon", "skin.symbols_search_close", "skin.symbols_close",
+        "skin.symbols_minimize", "skin.grid_button", "skin.trashbin", "skin.tab_button",
+        "skin.colorbtn", "skin.symboltab"}) {
     EXPECT_NE(Resources::Skin(name), nullptr) << name;
   }
 }
@@ -203,20 +227,27 @@ TEST_P(FontChoiceTest, TakesTheFirstFaceTheSystemHas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Systems, FontChoiceTest,
-    testing::Values(
-        FontCase{"Windows", {"Arial", "Microsoft YaHei", "Noto Sans CJK SC"}, {}, "Microsoft YaHei"},
-        FontCase{"Debian", {"DejaVu Sans", "Noto Sans CJK SC", "WenQuanYi Micro Hei"}, {},
-                 "Noto Sans CJK SC"},
-        FontCase{"OtherCase", {"noto sans cjk sc"}, {}, "noto sans cjk sc"},
-        FontCase{"AnyChineseFace", {"DejaVu Sans", "AR PL UMing CN"}, {"AR PL UMing CN"},
-                 "AR PL UMing CN"},
-        FontCase{"NoneAtAll", {"DejaVu Sans"}, {}, ""}),
+    testing::Values(FontCase{"Windows",
+                             {"Arial", "Microsoft YaHei", "Noto Sans CJK SC"},
+                             {},
+                             "Microsoft YaHei"},
+                    FontCase{"Debian",
+                             {"DejaVu Sans", "Noto Sans CJK SC", "WenQuanYi Micro Hei"},
+                             {},
+                             "Noto Sans CJK SC"},
+                    FontCase{"OtherCase", {"noto sans cjk sc"}, {}, "noto sans cjk sc"},
+                    FontCase{"AnyChineseFace",
+                             {"DejaVu Sans", "AR PL UMing CN"},
+                             {"AR PL UMing CN"},
+                             "AR PL UMing CN"},
+                    FontCase{"NoneAtAll", {"DejaVu Sans"}, {}, ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ResourcesTest, TheDefaultFontWritesChineseAtTwelvePixels) {
   QFont font = QApplication::font();
   EXPECT_EQ(font.pixelSize(), 12);
-  EXPECT_TRUE(QFontDatabase::writingSystems(font.family()).contains(QFontDatabase::SimplifiedChinese))
+  EXPECT_TRUE(
+      QFontDatabase::writingSystems(font.family()).contains(QFontDatabase::SimplifiedChinese))
       << font.family().toStdString();
 }
 

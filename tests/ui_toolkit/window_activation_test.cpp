@@ -98,11 +98,11 @@ TEST_P(BringForwardTest, ShowsTheHiddenWindowAndMovesTheFocusOnlyWhenAsked) {
   EXPECT_EQ(platform::ForegroundWindow(), GetParam().takes_focus ? about_ : elsewhere);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, BringForwardTest,
-    testing::Values(BringCase{"Activate", platform::ActivateWindow, true},
-                    BringCase{"RaiseWithoutFocus", platform::RaiseWindowWithoutFocus, false}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, BringForwardTest,
+                         testing::Values(BringCase{"Activate", platform::ActivateWindow, true},
+                                         BringCase{"RaiseWithoutFocus",
+                                                   platform::RaiseWindowWithoutFocus, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(AboutOnXTest, OnlyWindowsOfTheNamedClassCount) {
   EXPECT_EQ(platform::FindTopLevelWindows(kAboutTitle, "tovirinput-deployer").size(), 1u);

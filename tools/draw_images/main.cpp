@@ -147,33 +147,38 @@ void Icon() {
 }
 
 void Frames() {
-  Save(Strip(1, 64, 64, 1, [](QPainter& p, const QRectF& r, int) {
-         ShadowPanel(p, r, 10, 4, Qt::white, QColor("#d5dde9"));
-       }),
+  Save(Strip(1, 64, 64, 1,
+             [](QPainter& p, const QRectF& r, int) {
+               ShadowPanel(p, r, 10, 4, Qt::white, QColor("#d5dde9"));
+             }),
        "setting_frame");
-  Save(Strip(1, 64, 64, 1, [](QPainter& p, const QRectF& r, int) {
-         ShadowPanel(p, r, 10, 6, Qt::white, QColor("#b8cbe6"));
-       }),
+  Save(Strip(1, 64, 64, 1,
+             [](QPainter& p, const QRectF& r, int) {
+               ShadowPanel(p, r, 10, 6, Qt::white, QColor("#b8cbe6"));
+             }),
        "setting_frame2");
-  Save(Strip(1, 40, 40, 1, [](QPainter& p, const QRectF& r, int) {
-         ShadowPanel(p, r, 8, 3, Qt::white, QColor(0, 0, 0, 0));
-       }),
+  Save(Strip(1, 40, 40, 1,
+             [](QPainter& p, const QRectF& r, int) {
+               ShadowPanel(p, r, 8, 3, Qt::white, QColor(0, 0, 0, 0));
+             }),
        "bg_shadow");
   QImage transparent(4, 4, QImage::Format_ARGB32_Premultiplied);
   transparent.fill(Qt::transparent);
   Save(transparent, "transparent");
-  Save(Strip(1, 24, 24, 1, [](QPainter& p, const QRectF& r, int) {
-         Face(p, r, 4, QColor("#f7f9fc"), QColor("#e1e7f0"));
-       }),
+  Save(Strip(1, 24, 24, 1,
+             [](QPainter& p, const QRectF& r, int) {
+               Face(p, r, 4, QColor("#f7f9fc"), QColor("#e1e7f0"));
+             }),
        "setting_group_bkgnd");
-  Save(Strip(1, 200, 2, 1, [](QPainter& p, const QRectF& r, int) {
-         QLinearGradient g(0, 0, 200, 0);
-         g.setColorAt(0, Rgba("#d5dde9", 0));
-         g.setColorAt(0.2, QColor("#d5dde9"));
-         g.setColorAt(0.8, QColor("#d5dde9"));
-         g.setColorAt(1, Rgba("#d5dde9", 0));
-         p.fillRect(QRectF(0, 0.5, r.width(), 1), g);
-       }),
+  Save(Strip(1, 200, 2, 1,
+             [](QPainter& p, const QRectF& r, int) {
+               QLinearGradient g(0, 0, 200, 0);
+               g.setColorAt(0, Rgba("#d5dde9", 0));
+               g.setColorAt(0.2, QColor("#d5dde9"));
+               g.setColorAt(0.8, QColor("#d5dde9"));
+               g.setColorAt(1, Rgba("#d5dde9", 0));
+               p.fillRect(QRectF(0, 0.5, r.width(), 1), g);
+             }),
        "img_home_line_normal");
 }
 
@@ -411,14 +416,15 @@ void Choices() {
 }
 
 void Combo() {
-  Save(Strip(4, 8, 32, 1,
-             [](QPainter& p, const QRectF& r, int s) {
-               // Track, then the thumb normal, hover and pushed.
-               p.setPen(Qt::NoPen);
-               p.setBrush(s == 0 ? QColor("#f0f3f7") : Pick(s, "", "#cdd5e0", "#a9b6c8", "#8e9db3"));
-               p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 3, 3);
-             }),
-       "combo_scroll");
+  Save(
+      Strip(4, 8, 32, 1,
+            [](QPainter& p, const QRectF& r, int s) {
+              // Track, then the thumb normal, hover and pushed.
+              p.setPen(Qt::NoPen);
+              p.setBrush(s == 0 ? QColor("#f0f3f7") : Pick(s, "", "#cdd5e0", "#a9b6c8", "#8e9db3"));
+              p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 3, 3);
+            }),
+      "combo_scroll");
   Save(Strip(4, 40, 28, 1,
              [](QPainter& p, const QRectF& r, int s) {
                Face(p, r, 3, Pick(s, "#ffffff", "#ffffff", "#ffffff", "#f5f5f5"),
@@ -436,11 +442,10 @@ void Combo() {
                p.drawPath(v);
              }),
        "combo_dropbtn");
-  Save(Strip(1, 16, 16, 1,
-             [](QPainter& p, const QRectF& r, int) {
-               Face(p, r, 2, Qt::white, QColor("#c9d3e3"));
-             }),
-       "combo_list_bg");
+  Save(
+      Strip(1, 16, 16, 1,
+            [](QPainter& p, const QRectF& r, int) { Face(p, r, 2, Qt::white, QColor("#c9d3e3")); }),
+      "combo_list_bg");
   Save(Strip(1, 16, 16, 1,
              [](QPainter& p, const QRectF& r, int) {
                Face(p, r, 2, Qt::transparent, QColor("#b8cbe6"));
