@@ -33,6 +33,11 @@ int Deployer::SyncUserData() {
   MaintenanceScope scope(kMsgSystemBusy);
   if (!scope.held()) return kExitRefused;
   RimeApi* api = config::Engine();
+  // The engine learns its sync folder (inside the user folder) from the installation
+  // record, and only when that record already exists; on a first run it would copy the
+  // user's files into the process's working directory instead. Writing the record first
+  // keeps the copies where they belong.
+  if (api && RIME_API_AVAILABLE(api, run_task)) api->run_task(kInstallationUpdateTask);
   if (!api || !api->sync_user_data()) {
     // The service heard the start; it hears the end too, after the mutex is gone.
     scope.Finish();

@@ -10,8 +10,7 @@ namespace app {
 // Configuration files recompiled after every full deployment, in this order, each with
 // kConfigVersionKey as its version key.
 inline constexpr std::array<const char*, 5> kDeployedConfigFiles = {
-    "pinyin.yaml", "tovirinput.yaml", "wubi.yaml", "pinyin_rules.yaml",
-    "vexo_pinyin.schema.yaml"};
+    "pinyin.yaml", "tovirinput.yaml", "wubi.yaml", "pinyin_rules.yaml", "vexo_pinyin.schema.yaml"};
 inline constexpr const char kConfigVersionKey[] = "config_version";
 
 // The engine task that "/dict" runs.

@@ -42,8 +42,7 @@ bool SetupEngine(const std::string& user_data_dir, const std::string& shared_dat
   state.user_data_dir = user_data_dir;
   state.shared_data_dir = shared_data_dir;
   state.distribution_version = app::ServiceVersionText();
-  // With no log folder the engine's log goes to the terminal as well as to files; its
-  // files go to the system's temporary folder instead.
+  // The engine's log files go to the system's temporary folder.
   state.log_dir = platform::TempDir().string();
 
   RIME_STRUCT(RimeTraits, traits);

@@ -74,7 +74,8 @@ Config::Config() : owned_(std::make_unique<RimeConfig>()) {
   config_ = owned_.get();
 }
 
-Config::Config(Config&& other) noexcept : ConfigRef(other.config_), owned_(std::move(other.owned_)) {
+Config::Config(Config&& other) noexcept
+    : ConfigRef(other.config_), owned_(std::move(other.owned_)) {
   other.config_ = nullptr;
 }
 

@@ -121,7 +121,6 @@ class CustomSettings {
 // `config_id`, signed by kPatchGenerator. 0 on success; -1 when the text does not parse,
 // the levers module is missing or the value cannot be set (the customisation file is then
 // left as it was).
-int PatchConfigValue(const std::string& config_id, const std::string& key,
-                     const std::string& yaml);
+int PatchConfigValue(const std::string& config_id, const std::string& key, const std::string& yaml);
 
 }  // namespace config

@@ -63,8 +63,7 @@ struct Section {
   std::uint32_t raw_offset;
 };
 
-std::optional<std::uint64_t> RvaToOffset(const std::vector<Section>& sections,
-                                         std::uint32_t rva) {
+std::optional<std::uint64_t> RvaToOffset(const std::vector<Section>& sections, std::uint32_t rva) {
   for (const auto& s : sections) {
     std::uint32_t extent = std::max(s.virtual_size, s.raw_size);
     if (rva >= s.virtual_address && rva - s.virtual_address < extent) {

@@ -51,8 +51,8 @@ std::string VersionInfo(PeVersion v) {
   for (char16_t c : std::u16string_view(u"VS_VERSION_INFO")) b.U16(c);
   b.U16(0);
   b.Align(4);
-  b.U32(0xFEEF04BD);  // dwSignature
-  b.U32(0x00010000);  // dwStrucVersion
+  b.U32(0xFEEF04BD);                                 // dwSignature
+  b.U32(0x00010000);                                 // dwStrucVersion
   b.U32(std::uint32_t{v.major} << 16 | v.minor);     // dwFileVersionMS
   b.U32(std::uint32_t{v.build} << 16 | v.revision);  // dwFileVersionLS
   b.U32(std::uint32_t{v.major} << 16 | v.minor);     // dwProductVersionMS
@@ -81,10 +81,10 @@ std::string ResourceSection(PeVersion v) {
     b.U32(id);
     b.U32(target);
   };
-  directory(16, 0x80000000 | 24);      // at 0
-  directory(1, 0x80000000 | 48);       // at 24
-  directory(0x0409, 72);               // at 48, points at the data entry
-  std::string info = VersionInfo(v);   // data entry at 72, data at 88
+  directory(16, 0x80000000 | 24);     // at 0
+  directory(1, 0x80000000 | 48);      // at 24
+  directory(0x0409, 72);              // at 48, points at the data entry
+  std::string info = VersionInfo(v);  // data entry at 72, data at 88
   b.U32(kResourceRva + 88);
   b.U32(static_cast<std::uint32_t>(info.size()));
   b.U32(0);  // CodePage
@@ -99,9 +99,8 @@ std::string MakeVersionedPe(PeVersion version, PeKind kind) {
   const bool plus = kind == PeKind::kPe32Plus;
   const std::uint16_t optional_size = plus ? 240 : 224;
   std::string resources = ResourceSection(version);
-  const std::uint32_t raw_size =
-      static_cast<std::uint32_t>((resources.size() + kFileAlignment - 1) / kFileAlignment *
-                                 kFileAlignment);
+  const std::uint32_t raw_size = static_cast<std::uint32_t>(
+      (resources.size() + kFileAlignment - 1) / kFileAlignment * kFileAlignment);
   Bytes b;
   // DOS header.
   b.U16(0x5A4D);
@@ -121,14 +120,14 @@ std::string MakeVersionedPe(PeVersion version, PeKind kind) {
   b.U16(plus ? 0x20B : 0x10B);
   b.U8(14);  // linker version
   b.U8(0);
-  b.U32(0);                  // SizeOfCode
-  b.U32(raw_size);           // SizeOfInitializedData
-  b.U32(0);                  // SizeOfUninitializedData
-  b.U32(0);                  // AddressOfEntryPoint
-  b.U32(0);                  // BaseOfCode
-  if (!plus) b.U32(0);       // BaseOfData
+  b.U32(0);             // SizeOfCode
+  b.U32(raw_size);      // SizeOfInitializedData
+  b.U32(0);             // SizeOfUninitializedData
+  b.U32(0);             // AddressOfEntryPoint
+  b.U32(0);             // BaseOfCode
+  if (!plus) b.U32(0);  // BaseOfData
   if (plus) {
-    b.U64(0x140000000);      // ImageBase
+    b.U64(0x140000000);  // ImageBase
   } else {
     b.U32(0x400000);
   }
@@ -140,15 +139,15 @@ std::string MakeVersionedPe(PeVersion version, PeKind kind) {
   b.U16(0);
   b.U16(6);  // subsystem version
   b.U16(0);
-  b.U32(0);                                     // Win32VersionValue
-  b.U32(kResourceRva + kSectionAlignment);      // SizeOfImage
-  b.U32(kFileAlignment);                        // SizeOfHeaders
-  b.U32(0);                                     // CheckSum
-  b.U16(2);                                     // Subsystem: GUI
-  b.U16(0);                                     // DllCharacteristics
+  b.U32(0);                                                              // Win32VersionValue
+  b.U32(kResourceRva + kSectionAlignment);                               // SizeOfImage
+  b.U32(kFileAlignment);                                                 // SizeOfHeaders
+  b.U32(0);                                                              // CheckSum
+  b.U16(2);                                                              // Subsystem: GUI
+  b.U16(0);                                                              // DllCharacteristics
   for (int i = 0; i < 4; ++i) plus ? b.U64(0x100000) : b.U32(0x100000);  // stack and heap
-  b.U32(0);   // LoaderFlags
-  b.U32(16);  // NumberOfRvaAndSizes
+  b.U32(0);                                                              // LoaderFlags
+  b.U32(16);                                                             // NumberOfRvaAndSizes
   for (int i = 0; i < 16; ++i) {
     if (i == 2) {
       b.U32(kResourceRva);
@@ -165,7 +164,7 @@ std::string MakeVersionedPe(PeVersion version, PeKind kind) {
   b.U32(raw_size);                                      // SizeOfRawData
   b.U32(kFileAlignment);                                // PointerToRawData
   b.Zeros(12);                                          // relocations, line numbers
-  b.U32(0x40000040);  // initialised data, readable
+  b.U32(0x40000040);                                    // initialised data, readable
   b.PadTo(kFileAlignment);
   b.Append(resources);
   b.PadTo(kFileAlignment + raw_size);

@@ -23,6 +23,7 @@ ScopedTestEnv::ScopedTestEnv() : root_(MakeTempDir("tovir-test-")) {
       {"XDG_DATA_HOME", data_home()},
       {"XDG_CONFIG_HOME", config_home()},
       {"XDG_RUNTIME_DIR", runtime_dir()},
+      {"TMPDIR", temp_dir()},
   };
   for (const auto& [name, path] : values) {
     const char* old = getenv(name.c_str());

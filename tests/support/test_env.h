@@ -1,4 +1,4 @@
-// A private home for one test: HOME and the XDG folders point into a fresh temporary
+// A private home for one test: HOME, the XDG folders and TMPDIR point into a fresh temporary
 // folder for the object's life, so the program's registry, data and locks are the test's.
 #pragma once
 
@@ -24,6 +24,8 @@ class ScopedTestEnv {
   std::filesystem::path data_home() const { return root_ / "data"; }
   std::filesystem::path config_home() const { return root_ / "config"; }
   std::filesystem::path runtime_dir() const { return root_ / "runtime"; }
+  // TMPDIR: the engine's log files of the test's processes end up here.
+  std::filesystem::path temp_dir() const { return root_ / "tmp"; }
   // The default user data directory under this environment.
   std::filesystem::path user_data_dir() const { return data_home() / "TovirInput"; }
 

@@ -1,0 +1,35 @@
+// The program started as a real process, as installers and other programs start it.
+#include <gtest/gtest.h>
+
+#include "app/instance_mutex.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using testing_support::RunDeployer;
+
+TEST(ProcessTest, UnrecognisedFirstTokensEndWithMinusTen) {
+  testing_support::ScopedTestEnv env;
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"/Deploy"}, {"--scale", "150"}, {"deploy"}, {"blue.qzs"}}) {
+    auto result = RunDeployer(args);
+    EXPECT_EQ(result.exit_code, 246) << args[0];  // -10 in eight bits
+    EXPECT_EQ(result.err, "") << args[0];
+  }
+  // Nothing was set up: no user data folder, no registry.
+  EXPECT_FALSE(std::filesystem::exists(env.user_data_dir()));
+  EXPECT_FALSE(std::filesystem::exists(env.config_home() / "TovirInput"));
+}
+
+TEST(ProcessTest, SecondInstanceOfTheFamilyIsRefused) {
+  testing_support::ScopedTestEnv env;
+  testing_support::MutexHolder holder(app::kExclusiveMutexName);
+  ASSERT_TRUE(holder.ready());
+  for (const char* command : {"/deploy", "/cfgwizard", "/dict", "/sync"}) {
+    auto result = RunDeployer({command});
+    EXPECT_EQ(result.exit_code, 1) << command;
+  }
+}
+
+}  // namespace

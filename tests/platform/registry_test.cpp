@@ -1,0 +1,145 @@
+#include "platform/registry.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "tests/support/run_program.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using platform::Hive;
+using platform::RegType;
+using platform::RegValue;
+using testing_support::ReadFile;
+using testing_support::ScopedTestEnv;
+using testing_support::WriteFile;
+
+TEST(RegistryTest, EveryTypeSurvivesASaveAndAFreshRead) {
+  ScopedTestEnv env;
+  const std::vector<std::pair<std::string, RegValue>> values = {
+      {"Text", RegValue::Sz("/home/用户/rime \"quoted\" \\ back\nline\ttab")},
+      {"Expand", RegValue::ExpandSz("%APPDATA%\\TovirInput")},
+      {"Number", RegValue::Dword(0xDEADBEEF)},
+      {"Blob", RegValue::Binary({0x00, 0x01, 0xFF, 0x7F})},
+      {"EmptyBlob", RegValue::Binary({})},
+      {"List", RegValue::MultiSz({"a", "", "b,c", "\x01"})},
+      {"EmptyList", RegValue::MultiSz({})},
+      {"", RegValue::Sz("default value")},
+  };
+  auto registry = platform::Registry::Default();
+  for (const auto& [name, value] : values) {
+    ASSERT_TRUE(registry.SetValue(Hive::kCurrentUser, "Software\\TovirInput", name, value));
+  }
+  auto reread = platform::Registry(registry.folder());
+  for (const auto& [name, value] : values) {
+    auto got = reread.GetValue(Hive::kCurrentUser, "Software\\TovirInput", name);
+    ASSERT_TRUE(got.has_value()) << name;
+    EXPECT_EQ(*got, value) << name;
+  }
+  // The hive file is human-readable text in the documented place.
+  std::string text = ReadFile(env.config_home() / "TovirInput/registry/HKEY_CURRENT_USER.reg");
+  EXPECT_NE(text.find("[Software\\TovirInput]\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"Number\"=dword:deadbeef\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("@=sz:\"default value\"\n"), std::string::npos) << text;
+}
+
+TEST(RegistryTest, NamesAreCaseInsensitiveAndKeepTheirFirstCase) {
+  ScopedTestEnv env;
+  auto registry = platform::Registry::Default();
+  ASSERT_TRUE(registry.SetValue(Hive::kCurrentUser, "Software\\TovirInput", "RimeUserDir",
+                                RegValue::Sz("/a")));
+  ASSERT_TRUE(registry.SetValue(Hive::kCurrentUser, "SOFTWARE\\tovirinput", "rimeuserdir",
+                                RegValue::Sz("/b")));
+  auto got = registry.GetValue(Hive::kCurrentUser, "software\\TOVIRINPUT", "RIMEUSERDIR");
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->text, "/b");
+  EXPECT_EQ(registry.SubKeyNames(Hive::kCurrentUser, "software"),
+            std::vector<std::string>{"TovirInput"});
+  auto values = registry.Values(Hive::kCurrentUser, "Software\\TovirInput");
+  ASSERT_EQ(values.size(), 1u);
+  EXPECT_EQ(values[0].first, "RimeUserDir");
+  // Hives are separate files.
+  EXPECT_FALSE(registry.KeyExists(Hive::kLocalMachine, "Software\\TovirInput"));
+}
+
+TEST(RegistryTest, EnumerationOrderIsStable) {
+  ScopedTestEnv env;
+  auto registry = platform::Registry::Default();
+  for (const char* key : {"Zeta", "alpha", "Beta"}) {
+    ASSERT_TRUE(registry.CreateKey(Hive::kClassesRoot, std::string("Root\\") + key));
+  }
+  for (const char* name : {"second", "First", "third"}) {
+    ASSERT_TRUE(registry.SetValue(Hive::kClassesRoot, "Root", name, RegValue::Dword(1)));
+  }
+  EXPECT_EQ(registry.SubKeyNames(Hive::kClassesRoot, "Root"),
+            (std::vector<std::string>{"alpha", "Beta", "Zeta"}));
+  std::vector<std::string> names;
+  for (const auto& [name, value] : registry.Values(Hive::kClassesRoot, "Root")) {
+    names.push_back(name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"second", "First", "third"}));
+}
+
+TEST(RegistryTest, DeleteTreeAndDeleteValue) {
+  ScopedTestEnv env;
+  auto registry = platform::Registry::Default();
+  ASSERT_TRUE(registry.SetValue(Hive::kClassesRoot, ".qzs", "", RegValue::Sz("Skin")));
+  ASSERT_TRUE(registry.SetValue(Hive::kClassesRoot, "Skin\\shell\\open\\command", "",
+                                RegValue::Sz("x")));
+  EXPECT_TRUE(registry.DeleteTree(Hive::kClassesRoot, "skin"));
+  EXPECT_FALSE(registry.KeyExists(Hive::kClassesRoot, "Skin\\shell"));
+  EXPECT_FALSE(registry.KeyExists(Hive::kClassesRoot, "Skin"));
+  EXPECT_TRUE(registry.DeleteValue(Hive::kClassesRoot, ".QZS", ""));
+  EXPECT_TRUE(registry.KeyExists(Hive::kClassesRoot, ".qzs"));
+  EXPECT_FALSE(registry.GetValue(Hive::kClassesRoot, ".qzs", ""));
+  EXPECT_FALSE(registry.DeleteTree(Hive::kClassesRoot, "Missing"));
+}
+
+TEST(RegistryTest, MalformedHiveIsNeverOverwritten) {
+  ScopedTestEnv env;
+  auto registry = platform::Registry::Default();
+  auto file = registry.HiveFile(Hive::kCurrentUser);
+  const std::string damaged = "[Software\\TovirInput]\n\"RimeUserDir\"=sz:\"unterminated\n";
+  WriteFile(file, damaged);
+  EXPECT_FALSE(registry.GetValue(Hive::kCurrentUser, "Software\\TovirInput", "RimeUserDir"));
+  EXPECT_FALSE(registry.SetValue(Hive::kCurrentUser, "Software\\TovirInput", "Other",
+                                 RegValue::Dword(1)));
+  EXPECT_EQ(ReadFile(file), damaged);
+}
+
+TEST(RegistryTest, SavesLeaveNoTemporaryFiles) {
+  ScopedTestEnv env;
+  auto registry = platform::Registry::Default();
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(registry.SetValue(Hive::kCurrentUser, "K", "v", RegValue::Dword(i)));
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(registry.folder())) {
+    EXPECT_EQ(entry.path().string().find(".tmp."), std::string::npos) << entry.path();
+  }
+}
+
+TEST(RegistryTest, TwoWritingProcessesLoseNothing) {
+  ScopedTestEnv env;
+  testing_support::BackgroundProcess a({TOVIR_REGISTRY_WRITER_PATH, "a", "150"});
+  auto b = testing_support::RunProgram({TOVIR_REGISTRY_WRITER_PATH, "b", "150"});
+  ASSERT_EQ(b.exit_code, 0) << b.err;
+  // Wait for the first writer by polling its last value (it runs concurrently).
+  auto registry = platform::Registry::Default();
+  for (int i = 0; i < 600 && !registry.GetValue(Hive::kCurrentUser, "Software\\Race", "a149");
+       ++i) {
+    usleep(20000);
+  }
+  auto values = registry.Values(Hive::kCurrentUser, "Software\\Race");
+  EXPECT_EQ(values.size(), 300u);
+  for (int i = 0; i < 150; ++i) {
+    for (const char* prefix : {"a", "b"}) {
+      auto got = registry.GetValue(Hive::kCurrentUser, "Software\\Race",
+                                   prefix + std::to_string(i));
+      ASSERT_TRUE(got) << prefix << i;
+      EXPECT_EQ(got->dword, static_cast<uint32_t>(i));
+    }
+  }
+}
+
+}  // namespace
