@@ -18,6 +18,7 @@ app::ModeHandlers ProgramHandlers() {
   handlers.sync_user_data = [] { return deployer.SyncUserData(); };
   handlers.skin_command = [](const std::string& text) { return skins::RunSkinCommand(text); };
   handlers.transfer_config02 = [] { return app::TransferConfig02(app::TheCommandLine()); };
+  handlers.run_ui = [](int flags) { return deployer.RunUi(flags); };
   return handlers;
 }
 

@@ -1,0 +1,82 @@
+// Opening the window a start asks for.
+#include "app/run_ui.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+#include "app/about_dlg.h"
+#include "app/command_line.h"
+#include "app/deployer.h"
+#include "app/dispatch.h"
+#include "app/display_scale.h"
+#include "platform/paths.h"
+#include "ui_toolkit/application.h"
+#include "ui_toolkit/message_box_qt.h"
+#include "ui_toolkit/resources.h"
+#include "ui_toolkit/skin.h"
+
+namespace app {
+namespace {
+
+// Title of the symbols window.
+constexpr char kSymbolsTitle[] = "符号大全";
+
+int NotAvailable(const char* window) {
+  std::cerr << "tovirinput-deployer: " << window << " is not available in this build yet\n";
+  return kExitNotAvailable;
+}
+
+int RunAbout() {
+  const QString title = ui_toolkit::Resources::String("about_title");
+  if (ui_toolkit::ActivateRunningWindow(title)) return 0;
+  CAboutDlg about;
+  if (!about.loaded()) return 1;
+  about.exec();
+  return 0;
+}
+
+int RunSymbols() {
+  // Qt follows the screen's resolution by itself, so there is no awareness to declare.
+  if (ui_toolkit::RaiseRunningWindow(kSymbolsTitle)) return 0;
+  ui_toolkit::SetDisplayScale(SelectScale());
+  return NotAvailable("the symbols window");
+}
+
+}  // namespace
+
+int SelectScale() {
+  int dpi = 96;
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    // Qt reports resolution per device-independent pixel; the screen's is that times the
+    // pixel ratio.
+    dpi = static_cast<int>(std::lround(screen->logicalDotsPerInch() * screen->devicePixelRatio()));
+  }
+  return app::SelectScale(TheCommandLine(), dpi);
+}
+
+int Deployer::RunUi(int flags) {
+  if (!ui_toolkit::HaveDisplay()) {
+    std::cerr << "tovirinput-deployer: there is no display to show the window on\n";
+    return 1;
+  }
+  // Relative paths of the windows' work start in the program folder.
+  std::error_code ec;
+  std::filesystem::current_path(platform::ProgramDir(), ec);
+
+  ui_toolkit::Application application;
+  const CommandLine& line = TheCommandLine();
+  if (line.command == "/about") return RunAbout();
+  if (line.command == "/cfgwizard") return NotAvailable("the configuration wizard");
+  if (line.command == "symbols" || line.command == "/symbols") return RunSymbols();
+  if (flags & kRunUiActivate) {
+    ui_toolkit::ActivateRunningWindow(ui_toolkit::Resources::String("title"));
+    return 0;
+  }
+  return NotAvailable("the settings window");
+}
+
+}  // namespace app

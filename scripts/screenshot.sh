@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Starts a window mode of the built program under a private Xvfb display and saves a PNG of
+# its window.
+#
+#   scripts/screenshot.sh [--scale PERCENT] OUTPUT.png [PROGRAM ARGUMENTS...]
+#
+# --scale renders the whole UI at that percentage (Qt's device pixel ratio), the way a
+# high-resolution screen shows it. Examples:
+#   scripts/screenshot.sh about.png /about
+#   scripts/screenshot.sh --scale 200 about@2x.png /about
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scale=100
+if [ "${1:-}" = "--scale" ]; then
+  scale=$2
+  shift 2
+fi
+[ $# -ge 1 ] || { sed -n '2,11p' "$0" >&2; exit 2; }
+output=$1
+shift
+program=build/program/tovirinput-deployer
+[ -x "$program" ] || { echo "build the program first (scripts/build.sh)" >&2; exit 1; }
+
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+source scripts/xvfb_display.sh
+export QT_SCALE_FACTOR
+QT_SCALE_FACTOR=$(awk "BEGIN { print $scale / 100 }")
+
+# A private home, so the screenshot does not depend on (or touch) the user's settings.
+home=$(mktemp -d)
+HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/run \
+  "$program" "$@" > "$home/out.log" 2>&1 &
+pid=$!
+cleanup() {
+  local status=$?
+  { kill $pid && wait $pid; } 2> /dev/null || true
+  rm -rf "$home"
+  kill "$tovir_xvfb_pid" 2> /dev/null
+  exit $status
+}
+trap cleanup EXIT
+
+# Wait for a mapped window of the program, then for it to settle.
+window=
+for _ in $(seq 100); do
+  window=$(xwininfo -root -children 2> /dev/null |
+           awk '/"tovirinput-deployer" "tovirinput-deployer"/ { print $1 }' |
+           while read -r id; do
+             xwininfo -id "$id" | grep -q 'Map State: IsViewable' && echo "$id" && break
+           done || true)
+  [ -n "$window" ] && break
+  kill -0 $pid 2> /dev/null || { cat "$home/out.log" >&2; echo "the program ended" >&2; exit 1; }
+  sleep 0.1
+done
+[ -n "$window" ] || { cat "$home/out.log" >&2; echo "no window appeared" >&2; exit 1; }
+sleep 0.7
+import -window "$window" "$output"
+echo "$output: $(identify -format '%wx%h' "$output") window $window"

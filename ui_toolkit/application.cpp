@@ -1,0 +1,138 @@
+#include "ui_toolkit/application.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+#include "platform/desktop_windows.h"
+#include "ui_toolkit/controls.h"
+#include "ui_toolkit/resources.h"
+#include "ui_toolkit/skin.h"
+
+namespace ui_toolkit {
+namespace {
+
+// Check boxes and radio buttons drawn with the program's skins.
+class SkinStyle : public QProxyStyle {
+ public:
+  SkinStyle()
+      : QProxyStyle(QStyleFactory::create("Fusion")),
+        checkbox_("skin.setting_checkbox"),
+        radio_("skin.setting_radio") {}
+
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    const Skin* skin = element == PE_IndicatorCheckBox      ? &checkbox_
+                       : element == PE_IndicatorRadioButton ? &radio_
+                                                            : nullptr;
+    if (!skin || skin->empty()) {
+      QProxyStyle::drawPrimitive(element, option, painter, widget);
+      return;
+    }
+    int state = kSkinNormal;
+    if (!(option->state & State_Enabled)) {
+      state = kSkinDisabled;
+    } else if (option->state & State_Sunken) {
+      state = kSkinPushed;
+    } else if (option->state & State_MouseOver) {
+      state = kSkinHover;
+    }
+    if (option->state & State_On) state += 4;
+    QRect target(QPoint(0, 0), skin->StateSize());
+    target.moveCenter(option->rect.center());
+    skin->Draw(*painter, target, state);
+  }
+
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    switch (metric) {
+      case PM_IndicatorWidth:
+      case PM_IndicatorHeight:
+        if (!checkbox_.empty()) return checkbox_.StateSize().width();
+        break;
+      case PM_ExclusiveIndicatorWidth:
+      case PM_ExclusiveIndicatorHeight:
+        if (!radio_.empty()) return radio_.StateSize().width();
+        break;
+      default:
+        break;
+    }
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+
+ private:
+  Skin checkbox_;
+  Skin radio_;
+};
+
+bool g_controls_registered = false;
+
+}  // namespace
+
+QString ChooseFontFamily(const QStringList& faces, const QStringList& available,
+                         const QStringList& fallbacks) {
+  for (const QStringList* list : {&faces, &fallbacks}) {
+    for (const QString& face : *list) {
+      for (const QString& family : available) {
+        if (family.compare(face, Qt::CaseInsensitive) == 0) return family;
+      }
+    }
+  }
+  return {};
+}
+
+void ApplyGlobalDefinitions() {
+  const GlobalDefinitions& globals = Resources::Globals();
+  if (!g_controls_registered) {
+    RegisterToolkitControls();
+    g_controls_registered = true;
+  }
+  QApplication::setStyle(new SkinStyle);
+  // Any face that writes simplified Chinese will do when none of the named ones is there.
+  QString family = ChooseFontFamily(globals.font_faces, QFontDatabase::families(),
+                                    QFontDatabase::families(QFontDatabase::SimplifiedChinese));
+  QFont font = QApplication::font();
+  if (!family.isEmpty()) font.setFamily(family);
+  font.setPixelSize(globals.font_pixel_size);
+  QApplication::setFont(font);
+  QApplication::setWindowIcon(Resources::Icon());
+  qApp->setStyleSheet(globals.style_sheet);
+}
+
+Application::Application() {
+  if (!QApplication::instance()) {
+    static int argc = 1;
+    static char name[] = "tovirinput-deployer";
+    static char* argv[] = {name, nullptr};
+    QApplication::setApplicationName(kHostWindowClass);
+    // Where X11 is there (also under a Wayland session), windows go there: the program's
+    // windows must find and raise each other across processes, which Wayland does not allow.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
+      qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    owned_ = new QApplication(argc, argv);
+  }
+  ApplyGlobalDefinitions();
+}
+
+Application::~Application() { delete owned_; }
+
+bool CanReachOtherWindows() {
+  return QGuiApplication::platformName() == "xcb" && platform::HaveDesktopWindows();
+}
+
+bool ActivateRunningWindow(const QString& title) {
+  if (!CanReachOtherWindows()) return false;
+  auto window = platform::FindTopLevelWindow(title.toStdString());
+  return window && platform::ActivateWindow(*window);
+}
+
+bool RaiseRunningWindow(const QString& title) {
+  if (!CanReachOtherWindows()) return false;
+  auto window = platform::FindTopLevelWindow(title.toStdString(), kHostWindowClass);
+  return window && platform::RaiseWindowWithoutFocus(*window);
+}
+
+}  // namespace ui_toolkit
