@@ -57,21 +57,7 @@ TEST(SharedDataDirTest, IsDataBesideTheExecutable) {
   EXPECT_EQ(app::SharedDataDir(), (platform::ProgramDir() / "data").string());
 }
 
-class RecordingShell : public platform::IShell {
- public:
-  RecordingShell() { platform::SetShell(this); }
-  ~RecordingShell() override { platform::SetShell(nullptr); }
-  bool Open(const std::string& target) override {
-    opened.push_back(target);
-    return open_works;
-  }
-  bool Start(const std::string& program, const std::string& argument) override {
-    started.push_back(program + " " + argument);
-    return true;
-  }
-  bool open_works = true;
-  std::vector<std::string> opened, started;
-};
+using testing_support::RecordingShell;
 
 TEST(OpenUrlTest, AddsTheSchemeOnlyWhenMissing) {
   testing_support::ScopedTestEnv env;

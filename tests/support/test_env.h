@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/message_box.h"
+#include "platform/shell.h"
 
 namespace testing_support {
 
@@ -59,6 +60,25 @@ class RecordingMessageBox : public platform::IMessageBox {
 
   std::vector<platform::MessageBoxRequest> shown;
   std::vector<platform::MbResult> answers;
+};
+
+// Records what the program asks the desktop to open instead of opening it; opening
+// succeeds unless `open_works` is cleared.
+class RecordingShell : public platform::IShell {
+ public:
+  RecordingShell() { platform::SetShell(this); }
+  ~RecordingShell() override { platform::SetShell(nullptr); }
+  bool Open(const std::string& target) override {
+    opened.push_back(target);
+    return open_works;
+  }
+  bool Start(const std::string& program, const std::string& argument) override {
+    started.push_back(program + " " + argument);
+    return true;
+  }
+  bool open_works = true;
+  std::vector<std::string> opened;
+  std::vector<std::string> started;
 };
 
 std::string ReadFile(const std::filesystem::path& path);

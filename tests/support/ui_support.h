@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/shell.h"
+#include "tests/support/test_env.h"
 
 class QWidget;
 
@@ -33,23 +33,6 @@ class WhenModalShown {
 
 // Processes events until `done()` holds or the time is up; returns done().
 bool ProcessEventsUntil(const std::function<bool()>& done, int timeout_ms = 5000);
-
-// Records what the program asks the desktop to open instead of opening it.
-class RecordingShell : public platform::IShell {
- public:
-  RecordingShell() { platform::SetShell(this); }
-  ~RecordingShell() override { platform::SetShell(nullptr); }
-  bool Open(const std::string& target) override {
-    opened.push_back(target);
-    return true;
-  }
-  bool Start(const std::string& program, const std::string& argument) override {
-    started.push_back(program + " " + argument);
-    return true;
-  }
-  std::vector<std::string> opened;
-  std::vector<std::string> started;
-};
 
 // Sets (or, with nothing, unsets) an environment variable for the object's life.
 class ScopedEnvVar {
