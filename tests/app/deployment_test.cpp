@@ -134,12 +134,7 @@ TEST_F(DeploymentTest, DeploymentRunsWithoutAService) {
   fs::remove_all(user_dir());
   auto path = vexo::PipePath();
   ASSERT_TRUE(path);
-  int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strcpy(address.sun_path, path->c_str());
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  close(fd);
+  ASSERT_TRUE(testing_support::LeaveStaleSocket(*path));
   ASSERT_EQ(program_.Run({"/deploy"}).exit_code, 0) << "nobody listening";
   EXPECT_TRUE(fs::exists(user_dir() / "build" / "tiny.table.bin"));
 }

@@ -152,12 +152,7 @@ TEST_F(VexoClientTest, WithoutAServiceNothingConnectsAndNothingIsSent) {
   // A socket file left behind by a service that is gone.
   auto path = vexo::PipePath();
   ASSERT_TRUE(path);
-  int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strcpy(address.sun_path, path->c_str());
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  close(fd);
+  ASSERT_TRUE(testing_support::LeaveStaleSocket(*path));
   ASSERT_TRUE(std::filesystem::exists(*path));
   EXPECT_FALSE(client.Connect()) << "nobody listens";
 }

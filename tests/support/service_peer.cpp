@@ -15,6 +15,18 @@
 
 namespace testing_support {
 
+bool LeaveStaleSocket(const std::filesystem::path& path) {
+  int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
+  if (fd < 0) return false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.native().size() >= sizeof address.sun_path) return false;
+  std::strcpy(address.sun_path, path.c_str());
+  bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return bound;
+}
+
 std::uint32_t ServicePeer::Message::Word(std::size_t index) const {
   std::size_t at = index * 4;
   if (at + 4 > bytes.size() || index > 2) return 0;

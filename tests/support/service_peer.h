@@ -13,6 +13,9 @@
 
 namespace testing_support {
 
+// Leaves a socket file at `path` that nobody listens on, as a service that died would.
+bool LeaveStaleSocket(const std::filesystem::path& path);
+
 class ServicePeer {
  public:
   struct Message {
