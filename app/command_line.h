@@ -17,7 +17,9 @@ struct CommandLine {
   // the token after it or empty.
   std::map<std::string, std::string> options;
 
-  bool HasOption(std::string_view key) const { return options.find(std::string(key)) != options.end(); }
+  bool HasOption(std::string_view key) const {
+    return options.find(std::string(key)) != options.end();
+  }
   // The option's value; an absent option reads as empty.
   std::string Option(std::string_view key) const;
 };

@@ -12,9 +12,9 @@ namespace app {
 namespace {
 
 constexpr std::array<std::string_view, 15> kKnownTokens = {
-    "/about",  "/transferconfig02", "setcfg", "getcfg",    "/setcfg",
-    "/getcfg", "/deploy",           "/utildict", "/dict",  "/sync",
-    "/install", "/cfgwizard",       "symbols", "/symbols", "compile_imports",
+    "/about",   "/transferconfig02", "setcfg",    "getcfg",   "/setcfg",
+    "/getcfg",  "/deploy",           "/utildict", "/dict",    "/sync",
+    "/install", "/cfgwizard",        "symbols",   "/symbols", "compile_imports",
 };
 
 bool Contains(std::string_view text, std::string_view part) {
@@ -93,8 +93,7 @@ int Dispatch(const CommandLine& line, const ModeHandlers& h) {
     case Mode::kWindow:
       return h.run_ui ? h.run_ui(0) : NotAvailable("this window");
     case Mode::kTransferConfig:
-      return h.transfer_config02 ? h.transfer_config02()
-                                 : NotAvailable("the settings migration");
+      return h.transfer_config02 ? h.transfer_config02() : NotAvailable("the settings migration");
     case Mode::kSkinCommand:
       PrepareProcess(h);
       if (!h.skin_command) return NotAvailable("the skin commands");

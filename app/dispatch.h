@@ -31,10 +31,10 @@ struct ModeHandlers {
   std::function<int(const std::string& text)> skin_command;  // skin files and commands
   std::function<int()> transfer_config02;                    // "/transferconfig02"
   std::function<void(const char* module)> register_crash_reporter;
-  std::function<bool()> setup_engine;                        // engine set-up, default dirs
-  std::function<int(bool show_busy_message)> deploy;         // "/deploy"
-  std::function<int()> update_installation;                  // "/dict"
-  std::function<int()> sync_user_data;                       // "/sync"
+  std::function<bool()> setup_engine;                 // engine set-up, default dirs
+  std::function<int(bool show_busy_message)> deploy;  // "/deploy"
+  std::function<int()> update_installation;           // "/dict"
+  std::function<int()> sync_user_data;                // "/sync"
 };
 
 enum class Mode {

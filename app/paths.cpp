@@ -44,8 +44,7 @@ bool OpenUrl(const std::string& text) {
   // No desktop handler: try the browser the registry names, else the system's default.
   std::string browser = RegistryString(
       platform::Hive::kLocalMachine,
-      "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE", "",
-      "x-www-browser");
+      "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE", "", "x-www-browser");
   return platform::Shell().Start(browser, url);
 }
 

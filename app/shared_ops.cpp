@@ -24,10 +24,14 @@ bool ReadHex(std::string_view& text, size_t digits, std::uint64_t* out) {
   for (size_t i = 0; i < digits; ++i) {
     char c = text[i];
     int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else return false;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      return false;
     value = value << 4 | static_cast<std::uint64_t>(d);
   }
   text.remove_prefix(digits);
@@ -84,10 +88,14 @@ std::uint32_t TextToNumber(std::string_view text) {
   for (; i < text.size(); ++i) {
     char c = text[i];
     std::uint32_t d;
-    if (c >= '0' && c <= '9') d = static_cast<std::uint32_t>(c - '0');
-    else if (c >= 'a' && c <= 'f') d = static_cast<std::uint32_t>(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F') d = static_cast<std::uint32_t>(c - 'A' + 10);
-    else break;
+    if (c >= '0' && c <= '9')
+      d = static_cast<std::uint32_t>(c - '0');
+    else if (c >= 'a' && c <= 'f')
+      d = static_cast<std::uint32_t>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F')
+      d = static_cast<std::uint32_t>(c - 'A' + 10);
+    else
+      break;
     value = value << 4 | d;
   }
   return value;
@@ -128,8 +136,8 @@ bool MakeDirectoryPath(const std::string& path) {
 std::string RegistryString(platform::Hive hive, std::string_view key, std::string_view name,
                            std::string fallback) {
   auto value = platform::Registry::Default().GetValue(hive, key, name);
-  if (!value || (value->type != platform::RegType::kSz &&
-                 value->type != platform::RegType::kExpandSz)) {
+  if (!value ||
+      (value->type != platform::RegType::kSz && value->type != platform::RegType::kExpandSz)) {
     return fallback;
   }
   return value->text;

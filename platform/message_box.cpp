@@ -9,10 +9,14 @@ IMessageBox* g_boxes = nullptr;
 
 const char* ButtonsText(MbButtons buttons) {
   switch (buttons) {
-    case MbButtons::kOk: return "[OK]";
-    case MbButtons::kOkCancel: return "[OK] [Cancel]";
-    case MbButtons::kYesNo: return "[Yes] [No]";
-    case MbButtons::kYesNoCancel: return "[Yes] [No] [Cancel]";
+    case MbButtons::kOk:
+      return "[OK]";
+    case MbButtons::kOkCancel:
+      return "[OK] [Cancel]";
+    case MbButtons::kYesNo:
+      return "[Yes] [No]";
+    case MbButtons::kYesNoCancel:
+      return "[Yes] [No] [Cancel]";
   }
   return "";
 }
@@ -21,12 +25,12 @@ const char* ButtonsText(MbButtons buttons) {
 
 MbResult DefaultAnswer(MbButtons buttons) {
   return buttons == MbButtons::kOk || buttons == MbButtons::kOkCancel ? MbResult::kOk
-                                                                       : MbResult::kYes;
+                                                                      : MbResult::kYes;
 }
 
 MbResult ConsoleMessageBox::Show(const MessageBoxRequest& request) {
-  std::cerr << (request.title.empty() ? std::string() : request.title + ": ") << request.text
-            << ' ' << ButtonsText(request.buttons) << std::endl;
+  std::cerr << (request.title.empty() ? std::string() : request.title + ": ") << request.text << ' '
+            << ButtonsText(request.buttons) << std::endl;
   return DefaultAnswer(request.buttons);
 }
 

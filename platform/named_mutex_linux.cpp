@@ -20,9 +20,12 @@ NamedMutex::Outcome NamedMutex::Create(std::string_view name) {
   auto dir = RuntimeDir();
   if (!dir) return Outcome::kFailed;
   switch (lock_.Lock(*dir / std::string(name), FileLock::Mode::kExclusive, FileLock::Wait::kTry)) {
-    case FileLock::Result::kLocked: return Outcome::kCreated;
-    case FileLock::Result::kBusy: return Outcome::kAlreadyExists;
-    case FileLock::Result::kFailed: break;
+    case FileLock::Result::kLocked:
+      return Outcome::kCreated;
+    case FileLock::Result::kBusy:
+      return Outcome::kAlreadyExists;
+    case FileLock::Result::kFailed:
+      break;
   }
   return Outcome::kFailed;
 }

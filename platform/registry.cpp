@@ -135,11 +135,21 @@ void WriteQuoted(std::ostream& out, std::string_view text) {
   out << '"';
   for (unsigned char c : text) {
     switch (c) {
-      case '\\': out << "\\\\"; break;
-      case '"': out << "\\\""; break;
-      case '\n': out << "\\n"; break;
-      case '\r': out << "\\r"; break;
-      case '\t': out << "\\t"; break;
+      case '\\':
+        out << "\\\\";
+        break;
+      case '"':
+        out << "\\\"";
+        break;
+      case '\n':
+        out << "\\n";
+        break;
+      case '\r':
+        out << "\\r";
+        break;
+      case '\t':
+        out << "\\t";
+        break;
       default:
         if (c < 0x20 || c == 0x7f) {
           char buf[5];
@@ -167,21 +177,35 @@ bool ReadQuoted(std::string_view line, size_t& pos, std::string& out) {
     if (pos >= line.size()) return false;
     char e = line[pos++];
     switch (e) {
-      case '\\': out.push_back('\\'); break;
-      case '"': out.push_back('"'); break;
-      case 'n': out.push_back('\n'); break;
-      case 'r': out.push_back('\r'); break;
-      case 't': out.push_back('\t'); break;
+      case '\\':
+        out.push_back('\\');
+        break;
+      case '"':
+        out.push_back('"');
+        break;
+      case 'n':
+        out.push_back('\n');
+        break;
+      case 'r':
+        out.push_back('\r');
+        break;
+      case 't':
+        out.push_back('\t');
+        break;
       case 'x': {
         if (pos + 2 > line.size()) return false;
         unsigned value = 0;
         for (int i = 0; i < 2; ++i) {
           char h = line[pos++];
           value <<= 4;
-          if (h >= '0' && h <= '9') value |= static_cast<unsigned>(h - '0');
-          else if (h >= 'a' && h <= 'f') value |= static_cast<unsigned>(h - 'a' + 10);
-          else if (h >= 'A' && h <= 'F') value |= static_cast<unsigned>(h - 'A' + 10);
-          else return false;
+          if (h >= '0' && h <= '9')
+            value |= static_cast<unsigned>(h - '0');
+          else if (h >= 'a' && h <= 'f')
+            value |= static_cast<unsigned>(h - 'a' + 10);
+          else if (h >= 'A' && h <= 'F')
+            value |= static_cast<unsigned>(h - 'A' + 10);
+          else
+            return false;
         }
         out.push_back(static_cast<char>(value));
         break;
@@ -194,16 +218,22 @@ bool ReadQuoted(std::string_view line, size_t& pos, std::string& out) {
 }
 
 bool HexDigit(char h, unsigned& value) {
-  if (h >= '0' && h <= '9') value = static_cast<unsigned>(h - '0');
-  else if (h >= 'a' && h <= 'f') value = static_cast<unsigned>(h - 'a' + 10);
-  else if (h >= 'A' && h <= 'F') value = static_cast<unsigned>(h - 'A' + 10);
-  else return false;
+  if (h >= '0' && h <= '9')
+    value = static_cast<unsigned>(h - '0');
+  else if (h >= 'a' && h <= 'f')
+    value = static_cast<unsigned>(h - 'a' + 10);
+  else if (h >= 'A' && h <= 'F')
+    value = static_cast<unsigned>(h - 'A' + 10);
+  else
+    return false;
   return true;
 }
 
 void WriteValue(std::ostream& out, const std::string& name, const RegValue& value) {
-  if (name.empty()) out << '@';
-  else WriteQuoted(out, name);
+  if (name.empty())
+    out << '@';
+  else
+    WriteQuoted(out, name);
   out << '=';
   switch (value.type) {
     case RegType::kSz:
@@ -443,9 +473,12 @@ Registry Registry::Default() { return Registry(DefaultFolder()); }
 
 const char* Registry::HiveName(Hive hive) {
   switch (hive) {
-    case Hive::kCurrentUser: return "HKEY_CURRENT_USER";
-    case Hive::kLocalMachine: return "HKEY_LOCAL_MACHINE";
-    case Hive::kClassesRoot: return "HKEY_CLASSES_ROOT";
+    case Hive::kCurrentUser:
+      return "HKEY_CURRENT_USER";
+    case Hive::kLocalMachine:
+      return "HKEY_LOCAL_MACHINE";
+    case Hive::kClassesRoot:
+      return "HKEY_CLASSES_ROOT";
   }
   return "";
 }

@@ -34,10 +34,10 @@ enum class RegType : std::uint32_t {
 
 struct RegValue {
   RegType type = RegType::kSz;
-  std::string text;                   // kSz, kExpandSz (UTF-8)
-  std::uint32_t dword = 0;            // kDword
-  std::vector<std::uint8_t> binary;   // kBinary
-  std::vector<std::string> strings;   // kMultiSz
+  std::string text;                  // kSz, kExpandSz (UTF-8)
+  std::uint32_t dword = 0;           // kDword
+  std::vector<std::uint8_t> binary;  // kBinary
+  std::vector<std::string> strings;  // kMultiSz
 
   static RegValue Sz(std::string value);
   static RegValue ExpandSz(std::string value);

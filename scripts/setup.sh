@@ -9,7 +9,7 @@ packages=(
   libcapnp-dev capnproto libboost-dev libtinyxml-dev libminizip-dev zlib1g-dev rapidjson-dev
   libgsf-1-dev
   qt6-base-dev qt6-tools-dev libxtst-dev libx11-dev fonts-noto-cjk
-  libgtest-dev libgmock-dev libbenchmark-dev libyaml-cpp-dev
+  libgtest-dev libgmock-dev libbenchmark-dev clang-format libyaml-cpp-dev
   xvfb xauth x11-utils imagemagick
 )
 

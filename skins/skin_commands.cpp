@@ -77,8 +77,10 @@ bool ReplaceFileWithCopy(const fs::path& from, const fs::path& to) {
     for (std::streamsize done = 0; ok && done < got;) {
       ssize_t n = write(fd, buffer + done, static_cast<size_t>(got - done));
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) ok = false;
-      else done += n;
+      if (n <= 0)
+        ok = false;
+      else
+        done += n;
     }
   }
   if (in.bad()) ok = false;
@@ -224,28 +226,30 @@ bool InstallSkinPackage(const std::string& package_path, InstalledSkin* installe
 void RegisterSkinFileType() {
   std::string exe = platform::ExecutablePath().string();
   using platform::RegValue;
-  platform::Registry::Default().Edit(platform::Hive::kClassesRoot, [&](platform::RegistryHive& hive) {
-    std::string id = kSkinFileProgId;
-    hive.SetValue(kSkinFileExtension, "", RegValue::Sz(kSkinFileProgId));
-    hive.SetValue(id, "", RegValue::Sz(kSkinFileDescription));
-    hive.SetValue(id, "EditFlags", RegValue::Dword(0x00010000));
-    hive.SetValue(id + "\\DefaultIcon", "", RegValue::Sz(exe + ",0"));
-    hive.SetValue(id + "\\Shell", "", RegValue::Sz("Open"));
-    hive.SetValue(id + "\\Shell\\Open", "", RegValue::Sz(kOpenVerbText));
-    hive.SetValue(id + "\\Shell\\Open\\Command", "", RegValue::Sz(exe + " \"%1\""));
-    hive.SetValue(kSkinContentTypeKey, "Extension", RegValue::Sz(kSkinFileExtension));
-    return true;
-  });
+  platform::Registry::Default().Edit(
+      platform::Hive::kClassesRoot, [&](platform::RegistryHive& hive) {
+        std::string id = kSkinFileProgId;
+        hive.SetValue(kSkinFileExtension, "", RegValue::Sz(kSkinFileProgId));
+        hive.SetValue(id, "", RegValue::Sz(kSkinFileDescription));
+        hive.SetValue(id, "EditFlags", RegValue::Dword(0x00010000));
+        hive.SetValue(id + "\\DefaultIcon", "", RegValue::Sz(exe + ",0"));
+        hive.SetValue(id + "\\Shell", "", RegValue::Sz("Open"));
+        hive.SetValue(id + "\\Shell\\Open", "", RegValue::Sz(kOpenVerbText));
+        hive.SetValue(id + "\\Shell\\Open\\Command", "", RegValue::Sz(exe + " \"%1\""));
+        hive.SetValue(kSkinContentTypeKey, "Extension", RegValue::Sz(kSkinFileExtension));
+        return true;
+      });
   RegisterWithDesktop(exe);
 }
 
 void UnregisterSkinFileType() {
-  platform::Registry::Default().Edit(platform::Hive::kClassesRoot, [](platform::RegistryHive& hive) {
-    hive.DeleteTree(kSkinFileExtension);
-    hive.DeleteTree(kSkinFileProgId);
-    hive.DeleteTree(kSkinContentTypeKey);
-    return true;
-  });
+  platform::Registry::Default().Edit(platform::Hive::kClassesRoot,
+                                     [](platform::RegistryHive& hive) {
+                                       hive.DeleteTree(kSkinFileExtension);
+                                       hive.DeleteTree(kSkinFileProgId);
+                                       hive.DeleteTree(kSkinContentTypeKey);
+                                       return true;
+                                     });
   UnregisterWithDesktop();
 }
 

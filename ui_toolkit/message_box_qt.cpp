@@ -10,20 +10,28 @@ namespace {
 
 QMessageBox::Icon ToQt(platform::MbIcon icon) {
   switch (icon) {
-    case platform::MbIcon::kNone: return QMessageBox::NoIcon;
-    case platform::MbIcon::kInformation: return QMessageBox::Information;
-    case platform::MbIcon::kWarning: return QMessageBox::Warning;
-    case platform::MbIcon::kError: return QMessageBox::Critical;
-    case platform::MbIcon::kQuestion: return QMessageBox::Question;
+    case platform::MbIcon::kNone:
+      return QMessageBox::NoIcon;
+    case platform::MbIcon::kInformation:
+      return QMessageBox::Information;
+    case platform::MbIcon::kWarning:
+      return QMessageBox::Warning;
+    case platform::MbIcon::kError:
+      return QMessageBox::Critical;
+    case platform::MbIcon::kQuestion:
+      return QMessageBox::Question;
   }
   return QMessageBox::NoIcon;
 }
 
 QMessageBox::StandardButtons ToQt(platform::MbButtons buttons) {
   switch (buttons) {
-    case platform::MbButtons::kOk: return QMessageBox::Ok;
-    case platform::MbButtons::kOkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-    case platform::MbButtons::kYesNo: return QMessageBox::Yes | QMessageBox::No;
+    case platform::MbButtons::kOk:
+      return QMessageBox::Ok;
+    case platform::MbButtons::kOkCancel:
+      return QMessageBox::Ok | QMessageBox::Cancel;
+    case platform::MbButtons::kYesNo:
+      return QMessageBox::Yes | QMessageBox::No;
     case platform::MbButtons::kYesNoCancel:
       return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
   }
@@ -32,10 +40,14 @@ QMessageBox::StandardButtons ToQt(platform::MbButtons buttons) {
 
 platform::MbResult FromQt(int button) {
   switch (button) {
-    case QMessageBox::Ok: return platform::MbResult::kOk;
-    case QMessageBox::Yes: return platform::MbResult::kYes;
-    case QMessageBox::No: return platform::MbResult::kNo;
-    default: return platform::MbResult::kCancel;
+    case QMessageBox::Ok:
+      return platform::MbResult::kOk;
+    case QMessageBox::Yes:
+      return platform::MbResult::kYes;
+    case QMessageBox::No:
+      return platform::MbResult::kNo;
+    default:
+      return platform::MbResult::kCancel;
   }
 }
 

@@ -25,13 +25,13 @@ TEST_P(TokeniserTest, SplitsCommandAndOptions) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, TokeniserTest,
     ::testing::Values(
-        TokenCase{"", "", {}},
-        TokenCase{"   ", "", {}},
-        TokenCase{"/deploy", "/deploy", {}},
-        TokenCase{"/setcfg --wubipinyin wubi --update_now", "/setcfg",
+        TokenCase{"", "", {}}, TokenCase{"   ", "", {}}, TokenCase{"/deploy", "/deploy", {}},
+        TokenCase{"/setcfg --wubipinyin wubi --update_now",
+                  "/setcfg",
                   {{"--wubipinyin", "wubi"}, {"--update_now", ""}}},
         // Two options in a row: the first is empty, the second takes the next token.
-        TokenCase{"/setcfg --clearhotkey --defaultime 1", "/setcfg",
+        TokenCase{"/setcfg --clearhotkey --defaultime 1",
+                  "/setcfg",
                   {{"--clearhotkey", ""}, {"--defaultime", "1"}}},
         // Runs of blanks give no empty tokens; leading blanks are skipped.
         TokenCase{"  /symbols   --scale  150 ", "/symbols", {{"--scale", "150"}}},

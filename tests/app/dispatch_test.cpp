@@ -25,26 +25,18 @@ TEST_P(SelectModeTest, FirstMatchingRuleWins) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, SelectModeTest,
     ::testing::Values(
-        ModeCase{"", Mode::kDeploymentFamily},
-        ModeCase{"/Deploy", Mode::kUnrecognised},
-        ModeCase{"--scale 150", Mode::kUnrecognised},
-        ModeCase{"deploy", Mode::kUnrecognised},
-        ModeCase{"setcfg --x 1", Mode::kConfigCommand},
-        ModeCase{"getcfg", Mode::kConfigCommand},
-        ModeCase{"/setcfg", Mode::kConfigCommand},
-        ModeCase{"/getcfg", Mode::kConfigCommand},
+        ModeCase{"", Mode::kDeploymentFamily}, ModeCase{"/Deploy", Mode::kUnrecognised},
+        ModeCase{"--scale 150", Mode::kUnrecognised}, ModeCase{"deploy", Mode::kUnrecognised},
+        ModeCase{"setcfg --x 1", Mode::kConfigCommand}, ModeCase{"getcfg", Mode::kConfigCommand},
+        ModeCase{"/setcfg", Mode::kConfigCommand}, ModeCase{"/getcfg", Mode::kConfigCommand},
         // The configuration command is tested before the migration.
         ModeCase{"setcfg /transferconfig02", Mode::kConfigCommand},
-        ModeCase{"compile_imports", Mode::kCompileImports},
-        ModeCase{"/about", Mode::kWindow},
-        ModeCase{"symbols", Mode::kWindow},
-        ModeCase{"/symbols --scale 150", Mode::kWindow},
+        ModeCase{"compile_imports", Mode::kCompileImports}, ModeCase{"/about", Mode::kWindow},
+        ModeCase{"symbols", Mode::kWindow}, ModeCase{"/symbols --scale 150", Mode::kWindow},
         ModeCase{"/deploy", Mode::kDeploymentFamily},
         ModeCase{"/deploy --x", Mode::kDeploymentFamily},
-        ModeCase{"/utildict", Mode::kDeploymentFamily},
-        ModeCase{"/dict", Mode::kDeploymentFamily},
-        ModeCase{"/sync", Mode::kDeploymentFamily},
-        ModeCase{"/install", Mode::kDeploymentFamily},
+        ModeCase{"/utildict", Mode::kDeploymentFamily}, ModeCase{"/dict", Mode::kDeploymentFamily},
+        ModeCase{"/sync", Mode::kDeploymentFamily}, ModeCase{"/install", Mode::kDeploymentFamily},
         ModeCase{"/cfgwizard", Mode::kDeploymentFamily},
         ModeCase{"/transferconfig02 --update_now 1", Mode::kTransferConfig},
         // Skin packages and commands, wherever they stand in the line.
@@ -60,10 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"/regskinfile /transferconfig02", Mode::kTransferConfig}));
 
 TEST(DispatchTest, KnownTokensAreExactlyTheFifteen) {
-  const char* known[] = {"/about",  "/transferconfig02", "setcfg",    "getcfg", "/setcfg",
-                         "/getcfg", "/deploy",           "/utildict", "/dict",  "/sync",
-                         "/install", "/cfgwizard",       "symbols",   "/symbols",
-                         "compile_imports"};
+  const char* known[] = {
+      "/about",   "/transferconfig02", "setcfg",    "getcfg",   "/setcfg",
+      "/getcfg",  "/deploy",           "/utildict", "/dict",    "/sync",
+      "/install", "/cfgwizard",        "symbols",   "/symbols", "compile_imports"};
   for (const char* token : known) EXPECT_TRUE(app::IsKnownToken(token)) << token;
   for (const char* token : {"/ABOUT", "about", "/deploy ", "", "/regskinfile", "--scale"}) {
     EXPECT_FALSE(app::IsKnownToken(token)) << token;
@@ -122,18 +114,17 @@ TEST_P(DeploymentFamilyTest, ComparesTheWholeLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, DeploymentFamilyTest,
-    ::testing::Values(
-        FamilyCase{"/deploy", {"crash:deployer", "setup", "deploy"}},
-        FamilyCase{"/utildict", {"crash:deployer", "setup"}},
-        FamilyCase{"/utildict --x", {"crash:deployer", "setup"}},
-        FamilyCase{"/dict", {"crash:deployer", "setup", "dict"}},
-        FamilyCase{"/sync", {"crash:deployer", "setup", "sync"}},
-        FamilyCase{"/install", {"crash:deployer", "setup", "run_ui:0"}},
-        FamilyCase{"", {"crash:deployer", "setup", "run_ui:0"}},
-        FamilyCase{"/cfgwizard", {"crash:deployer", "setup", "run_ui:0"}},
-        // Not exactly "/deploy": the settings window.
-        FamilyCase{"/deploy --now", {"crash:deployer", "setup", "run_ui:0"}},
-        FamilyCase{"/dict --x", {"crash:deployer", "setup", "run_ui:0"}}));
+    ::testing::Values(FamilyCase{"/deploy", {"crash:deployer", "setup", "deploy"}},
+                      FamilyCase{"/utildict", {"crash:deployer", "setup"}},
+                      FamilyCase{"/utildict --x", {"crash:deployer", "setup"}},
+                      FamilyCase{"/dict", {"crash:deployer", "setup", "dict"}},
+                      FamilyCase{"/sync", {"crash:deployer", "setup", "sync"}},
+                      FamilyCase{"/install", {"crash:deployer", "setup", "run_ui:0"}},
+                      FamilyCase{"", {"crash:deployer", "setup", "run_ui:0"}},
+                      FamilyCase{"/cfgwizard", {"crash:deployer", "setup", "run_ui:0"}},
+                      // Not exactly "/deploy": the settings window.
+                      FamilyCase{"/deploy --now", {"crash:deployer", "setup", "run_ui:0"}},
+                      FamilyCase{"/dict --x", {"crash:deployer", "setup", "run_ui:0"}}));
 
 TEST(DispatchTest, OtherModesSkipTheInstanceMutexAndStartUp) {
   testing_support::ScopedTestEnv env;

@@ -20,7 +20,7 @@ struct UserDirCase {
 
 TEST(UserDataDirTest, RegistryValueOrApplicationDataFolder) {
   const std::string long_path = "/" + std::string(259, 'x');  // 260 characters
-  const std::string longest = "/" + std::string(258, 'x');   // 259 characters
+  const std::string longest = "/" + std::string(258, 'x');    // 259 characters
   const std::vector<UserDirCase> cases = {
       {"no value", std::nullopt, false},
       {"plain string", RegValue::Sz("/srv/rime/用户"), true},
@@ -33,8 +33,8 @@ TEST(UserDataDirTest, RegistryValueOrApplicationDataFolder) {
   for (const auto& c : cases) {
     testing_support::ScopedTestEnv env;
     if (c.value) {
-      ASSERT_TRUE(platform::Registry::Default().SetValue(
-          Hive::kCurrentUser, "Software\\TovirInput", "RimeUserDir", *c.value));
+      ASSERT_TRUE(platform::Registry::Default().SetValue(Hive::kCurrentUser, "Software\\TovirInput",
+                                                         "RimeUserDir", *c.value));
     }
     std::string expected = c.use_value ? c.value->text : env.user_data_dir().string();
     EXPECT_EQ(app::UserDataDir(), expected) << c.name;
@@ -65,9 +65,9 @@ TEST(OpenUrlTest, AddsTheSchemeOnlyWhenMissing) {
   EXPECT_TRUE(app::OpenUrl("www.example.com/a"));
   EXPECT_TRUE(app::OpenUrl("https://example.com/b"));
   EXPECT_TRUE(app::OpenUrl("http://example.com/c"));
-  EXPECT_EQ(shell.opened, (std::vector<std::string>{"http://www.example.com/a",
-                                                    "https://example.com/b",
-                                                    "http://example.com/c"}));
+  EXPECT_EQ(shell.opened,
+            (std::vector<std::string>{"http://www.example.com/a", "https://example.com/b",
+                                      "http://example.com/c"}));
   EXPECT_TRUE(shell.started.empty());
 }
 

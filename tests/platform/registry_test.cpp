@@ -85,8 +85,8 @@ TEST(RegistryTest, DeleteTreeAndDeleteValue) {
   ScopedTestEnv env;
   auto registry = platform::Registry::Default();
   ASSERT_TRUE(registry.SetValue(Hive::kClassesRoot, ".qzs", "", RegValue::Sz("Skin")));
-  ASSERT_TRUE(registry.SetValue(Hive::kClassesRoot, "Skin\\shell\\open\\command", "",
-                                RegValue::Sz("x")));
+  ASSERT_TRUE(
+      registry.SetValue(Hive::kClassesRoot, "Skin\\shell\\open\\command", "", RegValue::Sz("x")));
   EXPECT_TRUE(registry.DeleteTree(Hive::kClassesRoot, "skin"));
   EXPECT_FALSE(registry.KeyExists(Hive::kClassesRoot, "Skin\\shell"));
   EXPECT_FALSE(registry.KeyExists(Hive::kClassesRoot, "Skin"));
@@ -103,8 +103,8 @@ TEST(RegistryTest, MalformedHiveIsNeverOverwritten) {
   const std::string damaged = "[Software\\TovirInput]\n\"RimeUserDir\"=sz:\"unterminated\n";
   WriteFile(file, damaged);
   EXPECT_FALSE(registry.GetValue(Hive::kCurrentUser, "Software\\TovirInput", "RimeUserDir"));
-  EXPECT_FALSE(registry.SetValue(Hive::kCurrentUser, "Software\\TovirInput", "Other",
-                                 RegValue::Dword(1)));
+  EXPECT_FALSE(
+      registry.SetValue(Hive::kCurrentUser, "Software\\TovirInput", "Other", RegValue::Dword(1)));
   EXPECT_EQ(ReadFile(file), damaged);
 }
 
@@ -134,8 +134,8 @@ TEST(RegistryTest, TwoWritingProcessesLoseNothing) {
   EXPECT_EQ(values.size(), 300u);
   for (int i = 0; i < 150; ++i) {
     for (const char* prefix : {"a", "b"}) {
-      auto got = registry.GetValue(Hive::kCurrentUser, "Software\\Race",
-                                   prefix + std::to_string(i));
+      auto got =
+          registry.GetValue(Hive::kCurrentUser, "Software\\Race", prefix + std::to_string(i));
       ASSERT_TRUE(got) << prefix << i;
       EXPECT_EQ(got->dword, static_cast<uint32_t>(i));
     }

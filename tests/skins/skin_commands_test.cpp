@@ -23,15 +23,18 @@ using testing_support::TestProgramFolder;
 
 std::string Header(const std::string& guid, const std::string& name, const std::string& time) {
   return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<skin version=\"1.0\">\n"
-         "  <name value=\"" + name + "\"/>\n  <time value=\"" + time + "\"/>\n"
-         "  <guid value=\"" + guid + "\"/>\n</skin>\n";
+         "  <name value=\"" +
+         name + "\"/>\n  <time value=\"" + time +
+         "\"/>\n"
+         "  <guid value=\"" +
+         guid + "\"/>\n</skin>\n";
 }
 
 void MakePackage(const fs::path& path, const std::string& guid, const std::string& name,
                  const std::string& time = "2026-01-02") {
   fs::create_directories(path.parent_path());
-  ASSERT_TRUE(skin_tools::WriteZip(
-      path, {{"skin.xml", Header(guid, name, time)}, {"bg.png", skin_tools::SolidPng(2, 2, 9, 9, 9)}}));
+  ASSERT_TRUE(skin_tools::WriteZip(path, {{"skin.xml", Header(guid, name, time)},
+                                          {"bg.png", skin_tools::SolidPng(2, 2, 9, 9, 9)}}));
 }
 
 // One element of "skinlist": name, guid, path, time, type.
@@ -190,8 +193,8 @@ TEST_F(SkinCommandsTest, RegisterAndUnregisterTheFileType) {
   EXPECT_NE(ReadFile(desktop).find("Exec=\"" + exe + "\" %f\n"), std::string::npos);
 
   EXPECT_EQ(program_.Run({"/unregskinfile"}).exit_code, 0);
-  for (const char* key : {".qzs", "TovirInputSkinFile",
-                          "MIME\\Database\\Content Type\\application/TovirInputSkin"}) {
+  for (const char* key :
+       {".qzs", "TovirInputSkinFile", "MIME\\Database\\Content Type\\application/TovirInputSkin"}) {
     EXPECT_FALSE(registry.KeyExists(Hive::kClassesRoot, key)) << key;
   }
   EXPECT_FALSE(fs::exists(mime));

@@ -10,9 +10,15 @@ int main(int argc, char** argv) {
   if (argc != 2) return 2;
   platform::NamedMutex mutex;
   switch (mutex.Create(argv[1])) {
-    case platform::NamedMutex::Outcome::kCreated: std::puts("held"); break;
-    case platform::NamedMutex::Outcome::kAlreadyExists: std::puts("busy"); return 1;
-    case platform::NamedMutex::Outcome::kFailed: std::puts("failed"); return 1;
+    case platform::NamedMutex::Outcome::kCreated:
+      std::puts("held");
+      break;
+    case platform::NamedMutex::Outcome::kAlreadyExists:
+      std::puts("busy");
+      return 1;
+    case platform::NamedMutex::Outcome::kFailed:
+      std::puts("failed");
+      return 1;
   }
   std::fflush(stdout);
   char c;

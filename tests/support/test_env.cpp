@@ -44,8 +44,10 @@ void ScopedTestEnv::HideDisplay() {
 
 ScopedTestEnv::~ScopedTestEnv() {
   for (const auto& [name, value] : saved_) {
-    if (value) setenv(name.c_str(), value->c_str(), 1);
-    else unsetenv(name.c_str());
+    if (value)
+      setenv(name.c_str(), value->c_str(), 1);
+    else
+      unsetenv(name.c_str());
   }
   std::error_code ec;
   std::filesystem::permissions(root_, std::filesystem::perms::owner_all,
