@@ -11,6 +11,18 @@
 
 namespace skins {
 
+int OpenRegularFile(const std::string& path, std::uint64_t* size) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
+    close(fd);
+    return -1;
+  }
+  *size = static_cast<std::uint64_t>(st.st_size);
+  return fd;
+}
+
 IDBParser* ParserSlot::Ready() {
   if (!parser_) return nullptr;
   if (before_) before_();
@@ -72,14 +84,14 @@ CDBFile::~CDBFile() {
 HRESULT CDBFile::Open(const std::string& path) {
   if (view_ != nullptr) return E_FAIL;
   path_ = path;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  std::uint64_t file_size = 0;
+  int fd = OpenRegularFile(path, &file_size);
   if (fd < 0) return E_FAIL;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+  if (file_size == 0 || file_size > SIZE_MAX) {
     close(fd);
     return E_FAIL;
   }
-  std::size_t size = static_cast<std::size_t>(st.st_size);
+  std::size_t size = static_cast<std::size_t>(file_size);
   void* view = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
   close(fd);  // the mapping stays
   if (view == MAP_FAILED) return E_FAIL;

@@ -12,6 +12,11 @@
 
 namespace skins {
 
+// Opens `path` for reading when it is a regular file (links followed): a pipe or device
+// named like a package would block, or never end. The descriptor, or -1; the file's size
+// in *size.
+int OpenRegularFile(const std::string& path, std::uint64_t* size);
+
 // The lock and parser every source has, and how a source hands its operations to the
 // parser: under the lock, E_FAIL (false for Exists) without a parser, and `no_path` for a
 // read without a path. `before` runs under the lock before each forwarded operation.
@@ -47,9 +52,8 @@ class CDBFile : public CSmartObjectImpl<IDBFile> {
   CDBFile(const CDBFile&) = delete;
   CDBFile& operator=(const CDBFile&) = delete;
 
-  // Opens and maps the file and creates its parser. Only regular files are opened (a pipe
-  // or device named like a package would block or never end). Failing to open or map
-  // leaves the source without a parser.
+  // Opens and maps the file (a regular one, see OpenRegularFile) and creates its parser.
+  // Failing to open or map leaves the source without a parser.
   HRESULT Open(const std::string& path);
 
   HRESULT ReadToBuffer(const char* path, CMemBufferAlloc** buffer) override;

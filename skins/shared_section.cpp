@@ -1,8 +1,6 @@
 #include "skins/shared_section.h"
 
 #include <endian.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,13 +17,12 @@ std::string EventName(std::string_view name) { return std::string(name) + "_READ
 
 // The whole file, which must be a regular file of at most `limit` bytes and read completely.
 bool ReadWholeFile(const std::string& path, std::uint64_t limit, std::vector<std::uint8_t>* out) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  std::uint64_t size = 0;
+  int fd = OpenRegularFile(path, &size);
   if (fd < 0) return false;
-  struct stat st {};
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-            static_cast<std::uint64_t>(st.st_size) <= limit;
+  bool ok = size > 0 && size <= limit;
   if (ok) {
-    out->resize(static_cast<std::size_t>(st.st_size));
+    out->resize(static_cast<std::size_t>(size));
     std::size_t done = 0;
     while (done < out->size()) {
       ssize_t n = read(fd, out->data() + done, out->size() - done);

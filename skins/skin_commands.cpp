@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -20,6 +19,7 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "service_link/vexo_client.h"
+#include "skins/package_source.h"
 #include "skins/skin_locker.h"
 
 namespace skins {
@@ -60,31 +60,42 @@ bool UsableAsFileName(std::string_view guid) {
 }
 
 // Copies `from` over `to` through a temporary file and a rename, so that a link or a
-// read-only file at `to` is replaced, never written through. The copy is writable.
+// read-only file at `to` is replaced, never written through. The copy is writable. Only a
+// regular file is copied: a pipe would block and a device (a link to /dev/zero named like
+// a package) would fill the disk.
 bool ReplaceFileWithCopy(const fs::path& from, const fs::path& to) {
   std::error_code ec;
   if (fs::exists(to, ec) && fs::equivalent(from, to, ec)) return true;  // installing itself
-  std::ifstream in(from, std::ios::binary);
-  if (!in) return false;
+  std::uint64_t size = 0;
+  int in = OpenRegularFile(from.string(), &size);
+  if (in < 0) return false;
   std::string temp = to.string() + ".tmp." + std::to_string(getpid());
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return false;
+  int out = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (out < 0) {
+    close(in);
+    return false;
+  }
   bool ok = true;
   char buffer[65536];
-  while (ok && in) {
-    in.read(buffer, sizeof buffer);
-    std::streamsize got = in.gcount();
-    for (std::streamsize done = 0; ok && done < got;) {
-      ssize_t n = write(fd, buffer + done, static_cast<size_t>(got - done));
+  for (;;) {
+    ssize_t got = read(in, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    for (ssize_t done = 0; ok && done < got;) {
+      ssize_t n = write(out, buffer + done, static_cast<size_t>(got - done));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0)
         ok = false;
       else
         done += n;
     }
+    if (!ok) break;
   }
-  if (in.bad()) ok = false;
-  if (close(fd) != 0) ok = false;
+  close(in);
+  if (close(out) != 0) ok = false;
   if (ok && rename(temp.c_str(), to.c_str()) != 0) ok = false;
   if (!ok) unlink(temp.c_str());
   return ok;

@@ -144,12 +144,25 @@ TEST_F(SkinCommandsTest, GuidThatLeavesTheSkinFolderIsRefused) {
   EXPECT_FALSE(fs::exists(user_dir() / "user.yaml"));  // no current skin was set
 }
 
-TEST_F(SkinCommandsTest, MissingPackageDoesNothing) {
-  ServicePeer peer;
-  auto result = program_.Run({(env_.root() / "nowhere" / "x.qzs").string()});
-  EXPECT_EQ(result.exit_code, 0);
-  EXPECT_FALSE(fs::exists(user_dir() / "skin_list.yaml"));
-  EXPECT_TRUE(peer.Messages().empty());
+// Nothing that is not a package file is installed: no copy, no list, no notification, and
+// the command ends (a pipe would block a reader, a device would fill the disk).
+TEST_F(SkinCommandsTest, WhatIsNoPackageFileIsNotInstalled) {
+  const fs::path pkg = env_.root() / "pkg";
+  fs::create_directories(pkg);
+  fs::create_directories(pkg / "folder.qzs");
+  ASSERT_EQ(mkfifo((pkg / "pipe.qzs").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", pkg / "zero.qzs");
+  for (const char* name : {"nowhere/x.qzs", "folder.qzs", "pipe.qzs", "zero.qzs"}) {
+    SCOPED_TRACE(name);
+    ServicePeer peer;
+    auto result = program_.Run({(pkg / name).string(), "/silent"}, 20000);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_FALSE(fs::exists(user_dir() / "skin_list.yaml"));
+    EXPECT_FALSE(fs::exists(user_dir() / "user.yaml"));
+    std::error_code ec;
+    EXPECT_TRUE(fs::is_empty(user_dir() / "skin", ec) || !fs::exists(user_dir() / "skin"));
+    EXPECT_TRUE(peer.Messages().empty());
+  }
 }
 
 TEST_F(SkinCommandsTest, RebuildKeepsOtherKeysAndWorksWithoutService) {
