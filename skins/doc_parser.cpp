@@ -57,7 +57,7 @@ InputPtr OpenStorage(InputPtr root, const std::vector<std::string>& components, 
   return current;
 }
 
-// Reads a whole stream after checking its size against the entry limit.
+// The size of a stream, which must be within the entry limit.
 bool StreamSize(GsfInput* stream, std::uint64_t* size) {
   gsf_off_t length = gsf_input_size(stream);
   if (length < 0 || static_cast<std::uint64_t>(length) > kMaxEntrySize) return false;
@@ -244,14 +244,9 @@ HRESULT CDBDocParser::ReadToBuffer(const char* path, CMemBufferAlloc** buffer) {
   InputPtr stream = OpenStreamAt(lock_bytes_, path);
   std::uint64_t size = 0;
   if (!stream || !StreamSize(stream.get(), &size)) return E_FAIL;
-  if (*buffer == nullptr) {
-    auto* created = new (std::nothrow) CMemBufferAlloc;
-    if (created == nullptr) return E_OUTOFMEMORY;
-    created->AddRef();
-    *buffer = created;
-  }
-  std::uint8_t* data = (*buffer)->Resize(static_cast<std::size_t>(size));
-  if (data == nullptr && size > 0) return E_OUTOFMEMORY;
+  std::uint8_t* data = nullptr;
+  HRESULT hr = SizeReadBuffer(buffer, size, &data);
+  if (Failed(hr)) return hr;
   return ReadStream(stream.get(), data, size) ? S_OK : E_FAIL;
 }
 
@@ -261,7 +256,7 @@ HRESULT CDBDocParser::ReadToMemory(const char* path, MemoryBlock* block, std::ui
   InputPtr stream = OpenStreamAt(lock_bytes_, path);
   std::uint64_t length = 0;
   if (!stream || !StreamSize(stream.get(), &length)) return E_FAIL;
-  MemoryBlock data(new (std::nothrow) std::uint8_t[length > 0 ? length : 1]());
+  MemoryBlock data = NewMemoryBlock(length);
   if (!data) return E_OUTOFMEMORY;
   if (!ReadStream(stream.get(), data.get(), length)) return E_FAIL;
   *block = std::move(data);

@@ -1,5 +1,6 @@
 #include "skins/package.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -15,6 +16,23 @@ PackageKind DetectPackageKind(const std::uint8_t* bytes, std::size_t length) {
   if (std::memcmp(bytes, kCompound, sizeof kCompound) == 0) return kCompoundDocument;
   if (std::memcmp(bytes, kZip, sizeof kZip) == 0) return kZipArchive;
   return kNotPackage;
+}
+
+HRESULT SizeReadBuffer(CMemBufferAlloc** buffer, std::uint64_t size, std::uint8_t** data) {
+  if (size > SIZE_MAX) return E_OUTOFMEMORY;
+  if (*buffer == nullptr) {
+    auto* created = new (std::nothrow) CMemBufferAlloc;
+    if (created == nullptr) return E_OUTOFMEMORY;
+    created->AddRef();
+    *buffer = created;
+  }
+  *data = (*buffer)->Resize(static_cast<std::size_t>(size));
+  return *data == nullptr && size > 0 ? E_OUTOFMEMORY : S_OK;
+}
+
+MemoryBlock NewMemoryBlock(std::uint64_t size) {
+  if (size >= SIZE_MAX) return nullptr;
+  return MemoryBlock(new (std::nothrow) std::uint8_t[size > 0 ? size : 1]());
 }
 
 HRESULT CreateParser(const std::uint8_t* bytes, std::size_t length, IDBParser** parser) {

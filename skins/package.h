@@ -73,6 +73,15 @@ enum PackageKind : int {
 // compound-document signature D0 CF 11 E0 A1 B1 1A E1, then the zip signature 50 4B 03 04.
 PackageKind DetectPackageKind(const std::uint8_t* bytes, std::size_t length);
 
+// For the parsers' ReadToBuffer: makes *buffer hold `size` bytes, creating it (handed to the
+// caller with one reference) when it is null, and gives its data in *data. E_OUTOFMEMORY
+// when it cannot be had.
+HRESULT SizeReadBuffer(CMemBufferAlloc** buffer, std::uint64_t size, std::uint8_t** data);
+
+// For the parsers' ReadToMemory: a zeroed block of `size` bytes (at least one byte is
+// allocated), or null when memory runs out.
+MemoryBlock NewMemoryBlock(std::uint64_t size);
+
 // Creates the parser for package bytes that stay valid while the parser lives.
 // E_INVALIDARG for missing bytes or out pointer or fewer than 16 bytes; E_FAIL when the
 // bytes are no package or the parser does not open them. On success *parser holds one

@@ -164,14 +164,9 @@ HRESULT CDBZipParser::ReadToBuffer(const char* path, CMemBufferAlloc** buffer) {
   std::lock_guard guard(lock_);
   std::uint64_t size = 0;
   if (!Locate(path, &size) || size > kMaxEntrySize) return E_FAIL;
-  if (*buffer == nullptr) {
-    auto* created = new (std::nothrow) CMemBufferAlloc;
-    if (created == nullptr) return E_OUTOFMEMORY;
-    created->AddRef();
-    *buffer = created;
-  }
-  std::uint8_t* data = (*buffer)->Resize(static_cast<std::size_t>(size));
-  if (data == nullptr && size > 0) return E_OUTOFMEMORY;
+  std::uint8_t* data = nullptr;
+  HRESULT hr = SizeReadBuffer(buffer, size, &data);
+  if (Failed(hr)) return hr;
   return ReadCurrent(data, size) ? S_OK : E_FAIL;
 }
 
@@ -180,7 +175,7 @@ HRESULT CDBZipParser::ReadToMemory(const char* path, MemoryBlock* block, std::ui
   std::lock_guard guard(lock_);
   std::uint64_t entry_size = 0;
   if (!Locate(path, &entry_size) || entry_size > kMaxEntrySize) return E_FAIL;
-  MemoryBlock data(new (std::nothrow) std::uint8_t[entry_size > 0 ? entry_size : 1]());
+  MemoryBlock data = NewMemoryBlock(entry_size);
   if (!data) return E_OUTOFMEMORY;
   if (!ReadCurrent(data.get(), entry_size)) return E_FAIL;
   *block = std::move(data);
