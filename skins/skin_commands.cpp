@@ -111,11 +111,15 @@ void RunDesktopTool(const std::vector<std::string>& argv) {
   if (auto pid = platform::StartProcess(argv)) platform::WaitProcess(*pid);
 }
 
-// Quotes an argument of a desktop entry's Exec key.
+// Quotes an argument of a desktop entry's Exec key: inside the quotes '"', '`', '$' and
+// '\' are escaped with a backslash and '%' is doubled (it starts a field code). The file's
+// own string escapes are undone first, so each of those backslashes is written twice.
 std::string DesktopExecQuote(const std::string& arg) {
   std::string quoted = "\"";
   for (char c : arg) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    if (c == '"' || c == '`' || c == '$') quoted += "\\\\";
+    if (c == '\\') quoted += "\\\\\\";
+    if (c == '%') quoted += '%';
     quoted += c;
   }
   return quoted + "\"";

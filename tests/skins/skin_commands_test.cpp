@@ -2,6 +2,7 @@
 // with a real service peer listening.
 #include "skins/skin_commands.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <yaml-cpp/yaml.h>
@@ -181,11 +182,44 @@ TEST_F(SkinCommandsTest, RebuildKeepsOtherKeysAndWorksWithoutService) {
   EXPECT_EQ(root["keep"].as<std::string>(), "me");
 }
 
+// The command line a desktop launcher makes of a desktop entry's Exec key: the file's string
+// escapes undone, the quoted arguments split, "%%" made "%" and field codes marked "<%f>".
+std::vector<std::string> DesktopExecArgs(const fs::path& desktop_file) {
+  std::vector<std::string> args;
+  GKeyFile* file = g_key_file_new();
+  gchar* exec = nullptr;
+  gchar** argv = nullptr;
+  gint argc = 0;
+  if (g_key_file_load_from_file(file, desktop_file.c_str(), G_KEY_FILE_NONE, nullptr) &&
+      (exec = g_key_file_get_string(file, "Desktop Entry", "Exec", nullptr)) != nullptr &&
+      g_shell_parse_argv(exec, &argc, &argv, nullptr)) {
+    for (gint i = 0; i < argc; ++i) {
+      std::string arg;
+      for (const char* c = argv[i]; *c != '\0'; ++c) {
+        if (*c != '%') {
+          arg += *c;
+        } else if (c[1] == '%') {
+          arg += *c++;
+        } else if (c[1] != '\0') {
+          arg += std::string("<%") + *++c + ">";  // a field code the launcher fills in
+        }
+      }
+      args.push_back(arg);
+    }
+  }
+  g_strfreev(argv);
+  g_free(exec);
+  g_key_file_free(file);
+  return args;
+}
+
 TEST_F(SkinCommandsTest, RegisterAndUnregisterTheFileType) {
   auto registry = platform::Registry::Default();
   using platform::Hive;
-  EXPECT_EQ(program_.Run({"/regskinfile", "/silent"}).exit_code, 0);
-  std::string exe = program_.executable().string();
+  // A program folder whose name needs every kind of quoting a desktop entry has.
+  TestProgramFolder program(env_.root() / "Prog 100% \"q\" $HOME `x` a\\b");
+  EXPECT_EQ(program.Run({"/regskinfile", "/silent"}).exit_code, 0);
+  std::string exe = program.executable().string();
   auto value = [&](const std::string& key, const std::string& name) {
     auto v = registry.GetValue(Hive::kClassesRoot, key, name);
     return v ? v->text : std::string("<missing>");
@@ -203,9 +237,9 @@ TEST_F(SkinCommandsTest, RegisterAndUnregisterTheFileType) {
   fs::path mime = env_.data_home() / "mime/packages" / skins::kSkinMimePackageFile;
   fs::path desktop = env_.data_home() / "applications" / skins::kSkinDesktopFile;
   EXPECT_NE(ReadFile(mime).find("<glob pattern=\"*.qzs\"/>"), std::string::npos);
-  EXPECT_NE(ReadFile(desktop).find("Exec=\"" + exe + "\" %f\n"), std::string::npos);
+  EXPECT_EQ(DesktopExecArgs(desktop), (std::vector<std::string>{exe, "<%f>"}));
 
-  EXPECT_EQ(program_.Run({"/unregskinfile"}).exit_code, 0);
+  EXPECT_EQ(program.Run({"/unregskinfile"}).exit_code, 0);
   for (const char* key :
        {".qzs", "TovirInputSkinFile", "MIME\\Database\\Content Type\\application/TovirInputSkin"}) {
     EXPECT_FALSE(registry.KeyExists(Hive::kClassesRoot, key)) << key;
