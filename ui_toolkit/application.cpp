@@ -101,19 +101,21 @@ void ApplyGlobalDefinitions() {
   qApp->setStyleSheet(globals.style_sheet);
 }
 
-Application::Application() {
-  if (!QApplication::instance()) {
-    static int argc = 1;
-    static char name[] = "tovirinput-deployer";
-    static char* argv[] = {name, nullptr};
-    QApplication::setApplicationName(kHostWindowClass);
-    // Where X11 is there (also under a Wayland session), windows go there: the program's
-    // windows must find and raise each other across processes, which Wayland does not allow.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
-      qputenv("QT_QPA_PLATFORM", "xcb");
-    }
-    owned_ = new QApplication(argc, argv);
+QApplication* NewQtApplication() {
+  static int argc = 1;
+  static char name[] = "tovirinput-deployer";
+  static char* argv[] = {name, nullptr};
+  QApplication::setApplicationName(kHostWindowClass);
+  // Where X11 is there (also under a Wayland session), windows go there: the program's
+  // windows must find and raise each other across processes, which Wayland does not allow.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
+    qputenv("QT_QPA_PLATFORM", "xcb");
   }
+  return new QApplication(argc, argv);
+}
+
+Application::Application() {
+  if (!QApplication::instance()) owned_ = NewQtApplication();
   ApplyGlobalDefinitions();
 }
 

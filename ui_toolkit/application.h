@@ -17,6 +17,10 @@ inline constexpr char kHostWindowClass[] = "tovirinput-deployer";
 QString ChooseFontFamily(const QStringList& faces, const QStringList& available,
                          const QStringList& fallbacks = {});
 
+// Makes this process's Qt application (there must be none yet), named after the program's
+// window class; where X11 is there, windows go to it.
+QApplication* NewQtApplication();
+
 // Sets the toolkit up for this process for the object's life. Uses the process's Qt
 // application when there is one and makes one otherwise (which needs a display, see
 // HaveDisplay()); the one it made is destroyed with it.

@@ -5,6 +5,8 @@
 #include <QString>
 #include <cstdlib>
 
+#include "ui_toolkit/application.h"
+
 namespace ui_toolkit {
 namespace {
 
@@ -54,10 +56,7 @@ platform::MbResult FromQt(int button) {
 bool EnsureApplication() {
   if (QApplication::instance()) return true;
   if (!HaveDisplay()) return false;
-  static int argc = 1;
-  static char name[] = "tovirinput-deployer";
-  static char* argv[] = {name, nullptr};
-  static QApplication* application = new QApplication(argc, argv);  // lives until exit
+  static QApplication* application = NewQtApplication();  // lives until exit
   return application != nullptr;
 }
 
