@@ -18,20 +18,20 @@ std::string GuidToText(const Guid& g) {
 
 namespace {
 
+// The value of a hexadecimal digit, or -1.
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 bool ReadHex(std::string_view& text, size_t digits, std::uint64_t* out) {
   if (text.size() < digits) return false;
   std::uint64_t value = 0;
   for (size_t i = 0; i < digits; ++i) {
-    char c = text[i];
-    int d;
-    if (c >= '0' && c <= '9')
-      d = c - '0';
-    else if (c >= 'a' && c <= 'f')
-      d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-      d = c - 'A' + 10;
-    else
-      return false;
+    int d = HexValue(text[i]);
+    if (d < 0) return false;
     value = value << 4 | static_cast<std::uint64_t>(d);
   }
   text.remove_prefix(digits);
@@ -85,18 +85,8 @@ std::uint32_t TextToNumber(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
   if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) i += 2;
-  for (; i < text.size(); ++i) {
-    char c = text[i];
-    std::uint32_t d;
-    if (c >= '0' && c <= '9')
-      d = static_cast<std::uint32_t>(c - '0');
-    else if (c >= 'a' && c <= 'f')
-      d = static_cast<std::uint32_t>(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F')
-      d = static_cast<std::uint32_t>(c - 'A' + 10);
-    else
-      break;
-    value = value << 4 | d;
+  for (int d; i < text.size() && (d = HexValue(text[i])) >= 0; ++i) {
+    value = value << 4 | static_cast<std::uint32_t>(d);
   }
   return value;
 }

@@ -27,7 +27,8 @@ bool TextToGuid(std::string_view text, Guid* guid);
 
 // "%08X".
 std::string NumberToText(std::uint32_t number);
-// "%X": reads leading hexadecimal digits; 0 when there are none.
+// "%X": skips leading blanks and tabs and an optional "0x", then reads hexadecimal digits up
+// to the first other character; 0 when there are none.
 std::uint32_t TextToNumber(std::string_view text);
 
 // printf-style formatting into at most 1023 characters; longer output is cut (never inside

@@ -218,6 +218,15 @@ void Restore(const Connection& c, Window w, const XWindowAttributes& attrs) {
   if (attrs.map_state == IsUnmapped) XMapWindow(c.get(), w);
 }
 
+// Restores the window and brings it to the top; false when it cannot be reached. `attrs`
+// receives its attributes as they were before.
+bool RestoreAndRaise(const Connection& c, Window w, XWindowAttributes* attrs) {
+  if (!c || !Exists(c, w, attrs)) return false;
+  Restore(c, w, *attrs);
+  XRaiseWindow(c.get(), w);
+  return true;
+}
+
 }  // namespace
 
 bool HaveDesktopWindows() { return static_cast<bool>(Connection()); }
@@ -246,9 +255,7 @@ bool ActivateWindow(DesktopWindow window) {
   Connection c;
   Window w = static_cast<Window>(window);
   XWindowAttributes attrs{};
-  if (!c || !Exists(c, w, &attrs)) return false;
-  Restore(c, w, attrs);
-  XRaiseWindow(c.get(), w);
+  if (!RestoreAndRaise(c, w, &attrs)) return false;
   if (ManagerSupports(c, "_NET_ACTIVE_WINDOW")) {
     // Source 2: a request on the user's behalf, which managers honour over focus-stealing
     // prevention.
@@ -266,12 +273,8 @@ bool ActivateWindow(DesktopWindow window) {
 
 bool RaiseWindowWithoutFocus(DesktopWindow window) {
   Connection c;
-  Window w = static_cast<Window>(window);
   XWindowAttributes attrs{};
-  if (!c || !Exists(c, w, &attrs)) return false;
-  Restore(c, w, attrs);
-  XRaiseWindow(c.get(), w);
-  return true;
+  return RestoreAndRaise(c, static_cast<Window>(window), &attrs);
 }
 
 std::optional<DesktopWindow> ForegroundWindow() {

@@ -25,7 +25,9 @@ class NamedMutex {
   bool held() const { return lock_.locked(); }
   void Close() { lock_.Unlock(); }
 
-  // Whether some process (this one included) holds the mutex now.
+  // Whether some process (this one included) holds the mutex now. The probe takes the
+  // mutex for an instant when nobody holds it, so a creator racing with it may be refused:
+  // for tests and diagnostics, not for deciding whether to start an operation.
   static bool Exists(std::string_view name);
 
  private:

@@ -107,6 +107,13 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
 
 using Key = RegistryHive::Key;
 
+// Key names stand bare between brackets, one key per line of the hive file; a control byte
+// in a name would make the whole file unreadable, so such names are refused.
+bool UsableKeyPath(std::string_view path) {
+  return std::none_of(path.begin(), path.end(),
+                      [](unsigned char c) { return c < 0x20 || c == 0x7f; });
+}
+
 const Key* FindKey(const Key* root, std::string_view path) {
   const Key* key = root;
   for (auto part : SplitPath(path)) {
@@ -163,6 +170,18 @@ void WriteQuoted(std::ostream& out, std::string_view text) {
   out << '"';
 }
 
+bool HexDigit(char h, unsigned& value) {
+  if (h >= '0' && h <= '9')
+    value = static_cast<unsigned>(h - '0');
+  else if (h >= 'a' && h <= 'f')
+    value = static_cast<unsigned>(h - 'a' + 10);
+  else if (h >= 'A' && h <= 'F')
+    value = static_cast<unsigned>(h - 'A' + 10);
+  else
+    return false;
+  return true;
+}
+
 bool ReadQuoted(std::string_view line, size_t& pos, std::string& out) {
   if (pos >= line.size() || line[pos] != '"') return false;
   ++pos;
@@ -193,21 +212,12 @@ bool ReadQuoted(std::string_view line, size_t& pos, std::string& out) {
         out.push_back('\t');
         break;
       case 'x': {
-        if (pos + 2 > line.size()) return false;
-        unsigned value = 0;
-        for (int i = 0; i < 2; ++i) {
-          char h = line[pos++];
-          value <<= 4;
-          if (h >= '0' && h <= '9')
-            value |= static_cast<unsigned>(h - '0');
-          else if (h >= 'a' && h <= 'f')
-            value |= static_cast<unsigned>(h - 'a' + 10);
-          else if (h >= 'A' && h <= 'F')
-            value |= static_cast<unsigned>(h - 'A' + 10);
-          else
-            return false;
+        unsigned hi, lo;
+        if (pos + 2 > line.size() || !HexDigit(line[pos], hi) || !HexDigit(line[pos + 1], lo)) {
+          return false;
         }
-        out.push_back(static_cast<char>(value));
+        pos += 2;
+        out.push_back(static_cast<char>(hi << 4 | lo));
         break;
       }
       default:
@@ -215,18 +225,6 @@ bool ReadQuoted(std::string_view line, size_t& pos, std::string& out) {
     }
   }
   return false;
-}
-
-bool HexDigit(char h, unsigned& value) {
-  if (h >= '0' && h <= '9')
-    value = static_cast<unsigned>(h - '0');
-  else if (h >= 'a' && h <= 'f')
-    value = static_cast<unsigned>(h - 'a' + 10);
-  else if (h >= 'A' && h <= 'F')
-    value = static_cast<unsigned>(h - 'A' + 10);
-  else
-    return false;
-  return true;
 }
 
 void WriteValue(std::ostream& out, const std::string& name, const RegValue& value) {
@@ -365,6 +363,7 @@ RegistryHive& RegistryHive::operator=(RegistryHive&&) noexcept = default;
 bool RegistryHive::KeyExists(std::string_view key) const { return FindKey(root_.get(), key); }
 
 bool RegistryHive::CreateKey(std::string_view key) {
+  if (!UsableKeyPath(key)) return false;
   FindOrCreateKey(root_.get(), key);
   return true;
 }
@@ -391,6 +390,7 @@ std::optional<RegValue> RegistryHive::GetValue(std::string_view key, std::string
 }
 
 bool RegistryHive::SetValue(std::string_view key, std::string_view name, const RegValue& value) {
+  if (!UsableKeyPath(key)) return false;
   SetValueIn(FindOrCreateKey(root_.get(), key), name, value);
   return true;
 }

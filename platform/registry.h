@@ -51,6 +51,7 @@ struct RegValue {
 // One hive held in memory. Key paths are separated by "\"; empty path components are
 // ignored, so "Software\\TovirInput" and "\\Software\\TovirInput\\" name the same key.
 // The value name "" is the key's default value.
+// Key names cannot hold control characters: CreateKey and SetValue refuse such a path.
 class RegistryHive {
  public:
   RegistryHive();

@@ -1,15 +1,9 @@
 // The deployment commands, run as real processes of the program on small engine data, with
 // a real socket peer standing in for the input method service.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 #include <yaml-cpp/yaml.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <functional>
-#include <map>
 #include <mutex>
 
 #include "app/deployer.h"
@@ -35,24 +29,6 @@ const Bytes kStartBytes = {0x09, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 const Bytes kEndBytes = {0x0A, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 const char kBusyLine[] = "墨川输入法: 系统忙，请稍候再试。 [OK]\n";
 
-// Unsets the display variables for the object's life, so that the program's messages go to
-// its stderr instead of a window.
-class NoDisplay {
- public:
-  NoDisplay() {
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-      if (const char* value = std::getenv(name)) saved_[name] = value;
-      unsetenv(name);
-    }
-  }
-  ~NoDisplay() {
-    for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
-  }
-
- private:
-  std::map<std::string, std::string> saved_;
-};
-
 // What the service saw: every message, and whether the deployer mutex existed when it came.
 struct Observed {
   std::mutex mutex;
@@ -69,13 +45,15 @@ void Observe(ServicePeer& peer, Observed& observed) {
 
 class DeploymentTest : public testing::Test {
  protected:
+  // The program's messages go to its stderr instead of a window.
+  DeploymentTest() { env_.HideDisplay(); }
+
   fs::path user_dir() const { return env_.user_data_dir(); }
   YAML::Node LoadYaml(const fs::path& relative) const {
     return YAML::LoadFile((user_dir() / relative).string());
   }
 
   testing_support::ScopedTestEnv env_;
-  NoDisplay no_display_;
   TestProgramFolder program_{env_.root() / "program"};
 };
 

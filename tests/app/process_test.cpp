@@ -30,6 +30,9 @@ TEST(ProcessTest, SecondInstanceOfTheFamilyIsRefused) {
     auto result = RunDeployer({command});
     EXPECT_EQ(result.exit_code, 1) << command;
   }
+  // None of them reached the engine.
+  EXPECT_FALSE(std::filesystem::exists(env.user_data_dir() / "build"));
+  EXPECT_FALSE(std::filesystem::exists(env.user_data_dir() / "installation.yaml"));
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ TEST(NumberTextTest, EightHexDigitsBothWays) {
   EXPECT_EQ(app::TextToNumber("E0200804"), 0xE0200804u);
   EXPECT_EQ(app::TextToNumber("00000804"), 0x804u);
   EXPECT_EQ(app::TextToNumber("zz"), 0u);
+  EXPECT_EQ(app::TextToNumber(" \t0x1fz"), 0x1Fu);
 }
 
 TEST(FormatTextTest, CutsAt1023Characters) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/deployment.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -34,9 +35,8 @@ double DeploySeconds(RimeApi* api, const fs::path& shared, const fs::path& user)
   api->deployer_initialize(&traits);
   auto start = std::chrono::steady_clock::now();
   bool ok = api->deploy();
-  for (const char* file : {"pinyin.yaml", "tovirinput.yaml", "wubi.yaml", "pinyin_rules.yaml",
-                           "vexo_pinyin.schema.yaml"}) {
-    ok = api->deploy_config_file(file, "config_version") && ok;
+  for (const char* file : app::kDeployedConfigFiles) {
+    ok = api->deploy_config_file(file, app::kConfigVersionKey) && ok;
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   api->finalize();

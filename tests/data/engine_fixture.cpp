@@ -4,12 +4,10 @@
 
 #include <algorithm>
 
+#include "app/deployment.h"
+
 namespace data_test {
 namespace {
-
-// The files the settings program hands to deploy_config_file after a full deployment.
-const char* const kRecompiledFiles[] = {"pinyin.yaml", "tovirinput.yaml", "wubi.yaml",
-                                        "pinyin_rules.yaml", "vexo_pinyin.schema.yaml"};
 
 RimeTraits MakeTraits(const char* user_data_dir) {
   RIME_STRUCT(RimeTraits, traits);
@@ -55,8 +53,9 @@ UserFolder::~UserFolder() {
 
 bool UserFolder::Deploy() {
   bool ok = Api()->deploy();
-  for (const char* file : kRecompiledFiles) {
-    ok = Api()->deploy_config_file(file, "config_version") && ok;
+  // The same configuration files, with the same version key, as the program's deployment.
+  for (const char* file : app::kDeployedConfigFiles) {
+    ok = Api()->deploy_config_file(file, app::kConfigVersionKey) && ok;
   }
   return ok;
 }

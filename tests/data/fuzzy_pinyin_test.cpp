@@ -40,6 +40,20 @@ std::vector<std::string> AllPairs() {
   return names;
 }
 
+// After a deployment: whether each pair's fuzzy spelling types its word, and the recorded
+// state of its check box, are both `on`.
+void ExpectEveryPair(UserFolder& folder, bool on) {
+  Compiled compiled("pinyin");
+  Session session(folder, "vexo_pinyin");
+  for (const auto& pair : kPairs) {
+    SCOPED_TRACE(pair.name);
+    session.Clear();
+    session.Type(pair.keys);
+    EXPECT_EQ(Contains(session.Candidates(), pair.word), on);
+    EXPECT_EQ(compiled.Bool(std::string("user_mohuyin_settings/") + pair.name), on);
+  }
+}
+
 TEST(FuzzyPinyinTest, EveryPairWidensTheSpellingOnceChosen) {
   UserFolder folder;
   {
@@ -48,15 +62,7 @@ TEST(FuzzyPinyinTest, EveryPairWidensTheSpellingOnceChosen) {
     ASSERT_TRUE(pinyin.Save());
   }
   ASSERT_TRUE(folder.Deploy());
-  Compiled compiled("pinyin");
-  Session session(folder, "vexo_pinyin");
-  for (const auto& pair : kPairs) {
-    SCOPED_TRACE(pair.name);
-    session.Clear();
-    session.Type(pair.keys);
-    EXPECT_TRUE(Contains(session.Candidates(), pair.word));
-    EXPECT_EQ(compiled.Bool(std::string("user_mohuyin_settings/") + pair.name), true);
-  }
+  ExpectEveryPair(folder, true);
 }
 
 TEST(FuzzyPinyinTest, UncheckingEveryPairLeavesStrictSpelling) {
@@ -70,15 +76,7 @@ TEST(FuzzyPinyinTest, UncheckingEveryPairLeavesStrictSpelling) {
     ASSERT_TRUE(pinyin.Save());
   }
   ASSERT_TRUE(folder.Deploy());
-  Compiled compiled("pinyin");
-  Session session(folder, "vexo_pinyin");
-  for (const auto& pair : kPairs) {
-    SCOPED_TRACE(pair.name);
-    session.Clear();
-    session.Type(pair.keys);
-    EXPECT_FALSE(Contains(session.Candidates(), pair.word));
-    EXPECT_EQ(compiled.Bool(std::string("user_mohuyin_settings/") + pair.name), false);
-  }
+  ExpectEveryPair(folder, false);
 }
 
 TEST(FuzzyPinyinTest, PairsApplyBeforeADoublePinyinScheme) {

@@ -108,6 +108,22 @@ TEST(RegistryTest, MalformedHiveIsNeverOverwritten) {
   EXPECT_EQ(ReadFile(file), damaged);
 }
 
+TEST(RegistryTest, KeyNamesThatWouldBreakTheFileAreRefused) {
+  ScopedTestEnv env;
+  auto registry = platform::Registry::Default();
+  ASSERT_TRUE(registry.SetValue(Hive::kCurrentUser, "Software\\TovirInput", "RimeUserDir",
+                                RegValue::Sz("/srv/rime")));
+  const std::string before = ReadFile(registry.HiveFile(Hive::kCurrentUser));
+  for (const char* key : {"Software\\Bad\nKey", "Software\\Tab\tKey", "Line\rEnd", "Del\x7f"}) {
+    EXPECT_FALSE(registry.SetValue(Hive::kCurrentUser, key, "v", RegValue::Dword(1))) << key;
+    EXPECT_FALSE(registry.CreateKey(Hive::kCurrentUser, key)) << key;
+  }
+  EXPECT_EQ(ReadFile(registry.HiveFile(Hive::kCurrentUser)), before);
+  auto kept = registry.GetValue(Hive::kCurrentUser, "Software\\TovirInput", "RimeUserDir");
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->text, "/srv/rime");
+}
+
 TEST(RegistryTest, SavesLeaveNoTemporaryFiles) {
   ScopedTestEnv env;
   auto registry = platform::Registry::Default();
