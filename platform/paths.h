@@ -12,6 +12,9 @@ std::filesystem::path ExecutablePath();
 
 // Folder of the running executable: everything shipped beside the program is found here.
 std::filesystem::path ProgramDir();
+// Makes ProgramDir() answer `dir` (nothing restores the executable's folder), so that
+// in-process tests can lay out a program folder of their own.
+void SetProgramDirForTesting(std::optional<std::filesystem::path> dir);
 
 // The user's home folder ($HOME, else the password database); empty when unknown.
 std::filesystem::path HomeDir();

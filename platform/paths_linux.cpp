@@ -28,7 +28,17 @@ std::filesystem::path ExecutablePath() {
   return ec ? std::filesystem::path() : path;
 }
 
-std::filesystem::path ProgramDir() { return ExecutablePath().parent_path(); }
+namespace {
+std::optional<std::filesystem::path> g_program_dir_for_testing;
+}
+
+std::filesystem::path ProgramDir() {
+  return g_program_dir_for_testing ? *g_program_dir_for_testing : ExecutablePath().parent_path();
+}
+
+void SetProgramDirForTesting(std::optional<std::filesystem::path> dir) {
+  g_program_dir_for_testing = std::move(dir);
+}
 
 std::filesystem::path HomeDir() {
   auto home = EnvPath("HOME");

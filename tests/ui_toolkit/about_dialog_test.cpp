@@ -28,15 +28,18 @@ namespace fs = std::filesystem;
 using testing_support::PeVersion;
 using testing_support::WhenModalShown;
 
-// The service executable beside the running program (this test), for one test.
+// A program folder of the test's own, with or without the service executable in it.
 class ServiceFile {
  public:
-  ServiceFile() : path_(platform::ProgramDir() / "TovirInputService.exe") { fs::remove(path_); }
-  ~ServiceFile() { fs::remove(path_); }
+  ServiceFile() : path_(folder_.path() / "TovirInputService.exe") {
+    platform::SetProgramDirForTesting(folder_.path());
+  }
+  ~ServiceFile() { platform::SetProgramDirForTesting(std::nullopt); }
   void WriteVersion(PeVersion version) { testing_support::WriteVersionedPe(path_, version); }
   void WriteText(const std::string& text) { testing_support::WriteFile(path_, text); }
 
  private:
+  testing_support::TempDir folder_;
   fs::path path_;
 };
 
