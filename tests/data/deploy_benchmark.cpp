@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/deployment.h"
+#include "tests/data/engine_fixture.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -18,15 +19,8 @@ namespace {
 double DeploySeconds(RimeApi* api, const fs::path& shared, const fs::path& user) {
   std::string shared_text = shared.string();
   std::string user_text = user.string();
-  RIME_STRUCT(RimeTraits, traits);
-  traits.shared_data_dir = shared_text.c_str();
-  traits.user_data_dir = user_text.c_str();
-  traits.distribution_name = "墨川输入法";
-  traits.distribution_code_name = "TovirInput";
-  traits.distribution_version = "";
-  traits.app_name = "rime.tovir-bench";
-  traits.min_log_level = 2;
-  traits.log_dir = "";
+  RimeTraits traits =
+      data_test::MakeTraits(user_text.c_str(), shared_text.c_str(), "rime.tovir-bench");
   static bool set_up = false;
   if (!set_up) {
     api->setup(&traits);

@@ -7,21 +7,23 @@
 #include "app/deployment.h"
 
 namespace data_test {
-namespace {
 
-RimeTraits MakeTraits(const char* user_data_dir) {
+RimeTraits MakeTraits(const char* user_data_dir, const char* shared_data_dir,
+                      const char* app_name) {
   RIME_STRUCT(RimeTraits, traits);
-  traits.shared_data_dir = TOVIR_DATA_DIR;
+  traits.shared_data_dir = shared_data_dir;
   traits.user_data_dir = user_data_dir;
   traits.distribution_name = "墨川输入法";
   traits.distribution_code_name = "TovirInput";
   traits.distribution_version = "";
-  traits.app_name = "rime.tovir-data-test";
+  traits.app_name = app_name;
   // Errors only, on standard error.
   traits.min_log_level = 2;
   traits.log_dir = "";
   return traits;
 }
+
+namespace {
 
 // RimeSetup initialises logging and may run only once per process.
 void SetUpEngineOnce(RimeTraits* traits) {

@@ -16,6 +16,11 @@
 
 namespace data_test {
 
+// Engine set-up record for a user folder over the shipped data (or `shared_data_dir`). The
+// strings must outlive the record.
+RimeTraits MakeTraits(const char* user_data_dir, const char* shared_data_dir = TOVIR_DATA_DIR,
+                      const char* app_name = "rime.tovir-data-test");
+
 RimeApi* Api();
 RimeLeversApi* Levers();
 
