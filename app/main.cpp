@@ -1,11 +1,11 @@
 // Entry point of tovirinput-deployer.
 #include "app/deployment.h"
 #include "app/dispatch.h"
-#include "app/run_ui.h"
+#include "app/windows_module.h"
 #include "base/command_line.h"
 #include "deployment/deployer.h"
+#include "platform/message_box.h"
 #include "skins/skin_commands.h"
-#include "ui_toolkit/message_box_qt.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ app::ModeHandlers ProgramHandlers() {
   handlers.sync_user_data = [] { return deployer.SyncUserData(); };
   handlers.skin_command = [](const std::string& text) { return skins::RunSkinCommand(text); };
   handlers.transfer_config02 = [] { return app::TransferConfig02(base::TheCommandLine()); };
-  handlers.run_ui = [](int flags) { return app::RunUi(flags); };
+  handlers.run_ui = [](int flags) { return app::RunWindows(flags); };
   return handlers;
 }
 
@@ -27,6 +27,8 @@ app::ModeHandlers ProgramHandlers() {
 
 int main(int argc, char** argv) {
   base::SetTheCommandLine(base::ParseCommandLine(base::JoinArguments(argc, argv)));
-  ui_toolkit::InstallMessageBoxes();
+  // Messages go to windows only when one must really be shown on a display.
+  static app::WindowsModuleMessageBox message_boxes;
+  platform::SetMessageBoxes(&message_boxes);
   return app::Dispatch(base::TheCommandLine(), ProgramHandlers());
 }

@@ -13,9 +13,9 @@
 #include "app/display_scale.h"
 #include "base/command_line.h"
 #include "base/exit_codes.h"
+#include "platform/display.h"
 #include "platform/paths.h"
 #include "ui_toolkit/application.h"
-#include "ui_toolkit/message_box_qt.h"
 #include "ui_toolkit/resources.h"
 #include "ui_toolkit/skin.h"
 
@@ -56,7 +56,7 @@ int SelectScale() {
 }
 
 int RunUi(int flags) {
-  if (!ui_toolkit::HaveDisplay()) {
+  if (!platform::HaveDisplay()) {
     std::cerr << "tovirinput-deployer: there is no display to show the window on\n";
     return 1;
   }

@@ -1,7 +1,5 @@
 #include "skins/doc_parser.h"
 
-#include <gsf/gsf.h>
-
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -10,37 +8,36 @@
 #include <vector>
 
 #include "skins/extract_target.h"
+#include "skins/gsf_library.h"
 
 namespace skins {
 namespace {
 
 struct GObjectUnref {
   void operator()(gpointer object) const {
-    if (object != nullptr) g_object_unref(object);
+    // Objects come from the library only, so it is loaded when there is one.
+    if (object != nullptr) Gsf()->object_unref(object);
   }
 };
 using InputPtr = std::unique_ptr<GsfInput, GObjectUnref>;
 
-void InitGsfOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { gsf_init(); });
-}
-
 bool IsStorage(GsfInput* input) {
-  return GSF_IS_INFILE(input) && gsf_infile_num_children(GSF_INFILE(input)) >= 0;
+  return Gsf()->IsInfile(input) &&
+         Gsf()->infile_num_children(reinterpret_cast<GsfInfile*>(input)) >= 0;
 }
 bool IsStream(GsfInput* input) {
-  return !GSF_IS_INFILE(input) || gsf_infile_num_children(GSF_INFILE(input)) < 0;
+  return !Gsf()->IsInfile(input) ||
+         Gsf()->infile_num_children(reinterpret_cast<GsfInfile*>(input)) < 0;
 }
 
 // The child of `storage` whose name is `name` as structured storage compares names.
 InputPtr FindChild(GsfInput* storage, const std::string& name) {
-  GsfInfile* infile = GSF_INFILE(storage);
-  int count = gsf_infile_num_children(infile);
+  GsfInfile* infile = reinterpret_cast<GsfInfile*>(storage);
+  int count = Gsf()->infile_num_children(infile);
   for (int i = 0; i < count; ++i) {
-    const char* child = gsf_infile_name_by_index(infile, i);
+    const char* child = Gsf()->infile_name_by_index(infile, i);
     if (child != nullptr && SameStorageName(child, name.c_str())) {
-      return InputPtr(gsf_infile_child_by_index(infile, i));
+      return InputPtr(Gsf()->infile_child_by_index(infile, i));
     }
   }
   return nullptr;
@@ -59,7 +56,7 @@ InputPtr OpenStorage(InputPtr root, const std::vector<std::string>& components, 
 
 // The size of a stream, which must be within the entry limit.
 bool StreamSize(GsfInput* stream, std::uint64_t* size) {
-  gsf_off_t length = gsf_input_size(stream);
+  gsf_off_t length = Gsf()->input_size(stream);
   if (length < 0 || static_cast<std::uint64_t>(length) > kMaxEntrySize) return false;
   *size = static_cast<std::uint64_t>(length);
   return true;
@@ -67,8 +64,8 @@ bool StreamSize(GsfInput* stream, std::uint64_t* size) {
 
 bool ReadStream(GsfInput* stream, std::uint8_t* into, std::uint64_t size) {
   if (size == 0) return true;
-  if (gsf_input_seek(stream, 0, G_SEEK_SET)) return false;
-  return gsf_input_read(stream, static_cast<std::size_t>(size), into) != nullptr;
+  if (Gsf()->input_seek(stream, 0, G_SEEK_SET)) return false;
+  return Gsf()->input_read(stream, static_cast<std::size_t>(size), into) != nullptr;
 }
 
 // Walks a storage for Extract: first to check the whole tree (names, nesting, count and
@@ -80,16 +77,16 @@ class StorageWriter {
 
   HRESULT Walk(GsfInput* storage, std::vector<std::string>* folder, int depth) {
     if (depth > kMaxStorageDepth) return E_FAIL;
-    GsfInfile* infile = GSF_INFILE(storage);
-    int count = gsf_infile_num_children(infile);
+    GsfInfile* infile = reinterpret_cast<GsfInfile*>(storage);
+    int count = Gsf()->infile_num_children(infile);
     if (count < 0 || entries_ + static_cast<std::uint32_t>(count) > kMaxExtractEntries) {
       return E_FAIL;
     }
     for (int i = 0; i < count; ++i) {
       ++entries_;
-      const char* name = gsf_infile_name_by_index(infile, i);
+      const char* name = Gsf()->infile_name_by_index(infile, i);
       if (name == nullptr || !IsSafeComponent(name)) return E_FAIL;
-      InputPtr child(gsf_infile_child_by_index(infile, i));
+      InputPtr child(Gsf()->infile_child_by_index(infile, i));
       if (!child) return E_FAIL;
       folder->push_back(name);
       HRESULT hr;
@@ -132,13 +129,16 @@ class StorageWriter {
 bool SameStorageName(const char* a, const char* b) {
   if (a == nullptr || b == nullptr) return false;
   if (std::strcmp(a, b) == 0) return true;
-  if (!g_utf8_validate(a, -1, nullptr) || !g_utf8_validate(b, -1, nullptr)) return false;
+  const GsfLibrary* gsf = Gsf();
+  if (gsf == nullptr) return false;
+  if (!gsf->utf8_validate(a, -1, nullptr) || !gsf->utf8_validate(b, -1, nullptr)) return false;
   while (*a != '\0' && *b != '\0') {
-    if (g_unichar_toupper(g_utf8_get_char(a)) != g_unichar_toupper(g_utf8_get_char(b))) {
+    if (gsf->unichar_toupper(gsf->utf8_get_char(a)) !=
+        gsf->unichar_toupper(gsf->utf8_get_char(b))) {
       return false;
     }
-    a = g_utf8_next_char(a);
-    b = g_utf8_next_char(b);
+    a = gsf->utf8_find_next_char(a, nullptr);
+    b = gsf->utf8_find_next_char(b, nullptr);
   }
   return *a == '\0' && *b == '\0';
 }
@@ -185,8 +185,8 @@ HRESULT CMemLockBytes::Stat(StatStg* stat, std::uint32_t /*flags*/) {
 }
 
 GsfInput* CMemLockBytes::OpenInput() const {
-  if (bytes_ == nullptr || length_ == 0) return nullptr;
-  return gsf_input_memory_new(bytes_, static_cast<gsf_off_t>(length_), FALSE);
+  if (bytes_ == nullptr || length_ == 0 || Gsf() == nullptr) return nullptr;
+  return Gsf()->input_memory_new(bytes_, static_cast<gsf_off_t>(length_), FALSE);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -199,9 +199,9 @@ InputPtr OpenRoot(CMemLockBytes* lock_bytes) {
   InputPtr input(lock_bytes->OpenInput());
   if (!input) return nullptr;
   GError* error = nullptr;
-  GsfInfile* root = gsf_infile_msole_new(input.get(), &error);
-  if (error != nullptr) g_error_free(error);
-  return InputPtr(root != nullptr ? GSF_INPUT(root) : nullptr);
+  GsfInfile* root = Gsf()->infile_msole_new(input.get(), &error);
+  if (error != nullptr) Gsf()->error_free(error);
+  return InputPtr(root != nullptr ? reinterpret_cast<GsfInput*>(root) : nullptr);
 }
 
 InputPtr OpenStreamAt(CMemLockBytes* lock_bytes, const char* path) {
@@ -219,7 +219,6 @@ InputPtr OpenStreamAt(CMemLockBytes* lock_bytes, const char* path) {
 
 CDBDocParser::CDBDocParser(const std::uint8_t* bytes, std::size_t length)
     : bytes_(bytes), length_(length) {
-  InitGsfOnce();
   lock_bytes_ = new (std::nothrow) CMemLockBytes(bytes_, length_);
   if (lock_bytes_ != nullptr) lock_bytes_->AddRef();
 }
@@ -290,12 +289,12 @@ HRESULT CDBDocParser::Extract(const char* path, const char* folder) {
   }
 
   // One stream, written under the name the document gives it.
-  GsfInfile* infile = GSF_INFILE(storage.get());
-  int count = gsf_infile_num_children(infile);
+  GsfInfile* infile = reinterpret_cast<GsfInfile*>(storage.get());
+  int count = Gsf()->infile_num_children(infile);
   for (int i = 0; i < count; ++i) {
-    const char* name = gsf_infile_name_by_index(infile, i);
+    const char* name = Gsf()->infile_name_by_index(infile, i);
     if (name == nullptr || !SameStorageName(name, components.back().c_str())) continue;
-    InputPtr stream(gsf_infile_child_by_index(infile, i));
+    InputPtr stream(Gsf()->infile_child_by_index(infile, i));
     if (!stream || !IsStream(stream.get())) return E_FAIL;
     if (!IsSafeComponent(name)) return E_FAIL;
     StorageWriter check(nullptr, nullptr, false);

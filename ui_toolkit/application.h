@@ -23,7 +23,7 @@ QApplication* NewQtApplication();
 
 // Sets the toolkit up for this process for the object's life. Uses the process's Qt
 // application when there is one and makes one otherwise (which needs a display, see
-// HaveDisplay()); the one it made is destroyed with it.
+// platform::HaveDisplay()); the one it made is destroyed with it.
 class Application {
  public:
   Application();

@@ -17,6 +17,11 @@ QHash<QString, ControlFactory>& ControlTypes() {
 
 class Loader : public QUiLoader {
  public:
+  // The layouts use Qt's own widgets and the program's registered controls only: no
+  // Designer plugin is looked for (scanning their folder would load Qt Quick, Qml, Network
+  // and OpenGL for nothing).
+  Loader() { clearPluginPaths(); }
+
   QWidget* createWidget(const QString& class_name, QWidget* parent, const QString& name) override {
     auto it = ControlTypes().find(class_name);
     if (it == ControlTypes().end()) return QUiLoader::createWidget(class_name, parent, name);

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
-#include <cstdlib>
 
+#include "platform/display.h"
 #include "ui_toolkit/application.h"
 
 namespace ui_toolkit {
@@ -55,20 +55,12 @@ platform::MbResult FromQt(int button) {
 
 bool EnsureApplication() {
   if (QApplication::instance()) return true;
-  if (!HaveDisplay()) return false;
+  if (!platform::HaveDisplay()) return false;
   static QApplication* application = NewQtApplication();  // lives until exit
   return application != nullptr;
 }
 
 }  // namespace
-
-bool HaveDisplay() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return true;
-  }
-  return false;
-}
 
 platform::MbResult QtMessageBox::Show(const platform::MessageBoxRequest& request) {
   if (!EnsureApplication()) return platform::ConsoleMessageBox().Show(request);
@@ -78,10 +70,9 @@ platform::MbResult QtMessageBox::Show(const platform::MessageBoxRequest& request
   return FromQt(box.exec());
 }
 
-void InstallMessageBoxes() {
-  if (!HaveDisplay()) return;
-  static QtMessageBox boxes;
-  platform::SetMessageBoxes(&boxes);
+QtMessageBox& TheQtMessageBoxes() {
+  static QtMessageBox* boxes = new QtMessageBox;  // used until exit
+  return *boxes;
 }
 
 }  // namespace ui_toolkit

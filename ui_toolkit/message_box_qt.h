@@ -13,10 +13,7 @@ class QtMessageBox : public platform::IMessageBox {
   platform::MbResult Show(const platform::MessageBoxRequest& request) override;
 };
 
-// Whether a display is there to show windows on.
-bool HaveDisplay();
-
-// Puts the Qt message boxes in place when a display is there.
-void InstallMessageBoxes();
+// The process's Qt message boxes (one object, never freed).
+QtMessageBox& TheQtMessageBoxes();
 
 }  // namespace ui_toolkit

@@ -33,8 +33,13 @@ void CopyEngineFixture(const fs::path& dir) {
 TestProgramFolder::TestProgramFolder(const fs::path& dir) : dir_(dir) {
   fs::create_directories(dir_);
   std::error_code ec;
-  fs::create_hard_link(TOVIR_DEPLOYER_PATH, executable(), ec);
-  if (ec) fs::copy_file(TOVIR_DEPLOYER_PATH, executable(), fs::copy_options::overwrite_existing);
+  // The program and its windows module, as the program folder holds them.
+  for (const fs::path& file :
+       {fs::path(TOVIR_DEPLOYER_PATH), fs::path(TOVIR_WINDOWS_MODULE_PATH)}) {
+    fs::path copy = dir_ / file.filename();
+    fs::create_hard_link(file, copy, ec);
+    if (ec) fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+  }
   CopyEngineFixture(data_dir());
 }
 

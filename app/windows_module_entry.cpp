@@ -1,0 +1,13 @@
+// The entry points of the windows module (see app/windows_module.h).
+#include "app/run_ui.h"
+#include "platform/message_box.h"
+#include "ui_toolkit/message_box_qt.h"
+
+extern "C" __attribute__((visibility("default"))) int tovir_windows_run_ui(int flags) {
+  return app::RunUi(flags);
+}
+
+extern "C" __attribute__((visibility("default"))) platform::IMessageBox*
+tovir_windows_message_boxes() {
+  return &ui_toolkit::TheQtMessageBoxes();
+}
