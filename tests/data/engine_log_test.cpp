@@ -46,38 +46,25 @@ TEST(EngineLogTest, DeploymentAndTypingLogNoErrorAndUseTheShippedOpenccData) {
   const fs::path shared = fs::path(TOVIR_DEPLOYER_PATH).parent_path() / "data";
 
   // Every switch of the data, both schemas, the keys the data's own components handle.
-  const std::vector<std::string> cases = {
-      "vexo_pinyin",
-      "zhongguo",
-      "zh_tips=1",
-      "vexo_pinyin",
-      "zhongguo",
-      "zh_simp=0,zh_trad=1,zh_tips=1",
-      "vexo_pinyin",
-      "seng",
-      "extended_charset=1",
-      "vexo_pinyin",
-      "xx",
-      "-",
-      "vexo_pinyin",
-      "xi'an",
-      "-",
-      "vexo_pinyin",
-      "mcsrf",
-      "sys_phrase=0,user_phrase=0",
-      "vexo_wubi",
-      "khlg",
-      "zh_simp=0,zh_trad=1,zh_tips=1",
-      "vexo_wubi",
-      "zhao'",
-      "-",
-      "vexo_wubi",
-      "wq{Tab}{Shift+ISO_Left_Tab};",
-      "-",
+  struct Case {
+    const char* schema;
+    const char* keys;
+    const char* options;
+  };
+  const Case cases[] = {
+      {"vexo_pinyin", "zhongguo", "zh_tips=1"},
+      {"vexo_pinyin", "zhongguo", "zh_simp=0,zh_trad=1,zh_tips=1"},
+      {"vexo_pinyin", "seng", "extended_charset=1"},
+      {"vexo_pinyin", "xx", "-"},
+      {"vexo_pinyin", "xi'an", "-"},
+      {"vexo_pinyin", "mcsrf", "sys_phrase=0,user_phrase=0"},
+      {"vexo_wubi", "khlg", "zh_simp=0,zh_trad=1,zh_tips=1"},
+      {"vexo_wubi", "zhao'", "-"},
+      {"vexo_wubi", "wq{Tab}{Shift+ISO_Left_Tab};", "-"},
   };
   std::vector<std::string> argv = {TOVIR_TYPING_SESSION_PATH, env.user_data_dir().string(),
                                    shared.string()};
-  argv.insert(argv.end(), cases.begin(), cases.end());
+  for (const auto& c : cases) argv.insert(argv.end(), {c.schema, c.keys, c.options});
   auto typing = testing_support::RunProgram(argv);
   ASSERT_EQ(typing.exit_code, 0) << typing.out << typing.err;
   EXPECT_EQ(typing.out.substr(0, typing.out.find('\n')), "中国");

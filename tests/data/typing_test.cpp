@@ -75,6 +75,9 @@ std::vector<Setup> Setups() {
   const std::pair<const char*, bool> tips = {"zh_tips", true};
   const std::pair<const char*, bool> simp_off = {"zh_simp", false};
   const std::pair<const char*, bool> trad_on = {"zh_trad", true};
+  const std::pair<const char*, bool> sys_off = {"sys_phrase", false};
+  const std::pair<const char*, bool> user_off = {"user_phrase", false};
+  const std::pair<const char*, bool> rare_on = {"extended_charset", true};
   return {
       {"shipped",
        [] {},
@@ -91,43 +94,14 @@ std::vector<Setup> Setups() {
            {"phrase line break", "vexo_pinyin", "dhh", {}, {"第一行\n第二行"}, "", {"关掉的"}},
            {"phrase line break", "vexo_wubi", "dhh", {}, {"第一行\n第二行"}, "", {"关掉的"}},
            // The switches of predefined (sys_phrase) and user phrases (user_phrase).
-           {"sys_phrase off",
-            "vexo_pinyin",
-            "mcsrf",
-            {{"sys_phrase", false}},
-            {},
-            "",
-            {"墨川输入法"}},
-           {"sys_phrase off", "vexo_wubi", "xx", {{"sys_phrase", false}}, {}, "", {"★", "☆"}},
-           {"sys_phrase off keeps user phrases",
-            "vexo_wubi",
-            "nh",
-            {{"sys_phrase", false}},
-            {"乙二"}},
-           {"user_phrase off",
-            "vexo_pinyin",
-            "dhh",
-            {{"user_phrase", false}},
-            {},
-            "",
-            {"第一行\n第二行"}},
-           {"user_phrase off",
-            "vexo_wubi",
-            "nh",
-            {{"user_phrase", false}},
-            {"你好"},
-            "",
-            {"乙二", "甲一"}},
+           {"sys_phrase off", "vexo_pinyin", "mcsrf", {sys_off}, {}, "", {"墨川输入法"}},
+           {"sys_phrase off", "vexo_wubi", "xx", {sys_off}, {}, "", {"★", "☆"}},
+           {"sys_phrase off keeps user phrases", "vexo_wubi", "nh", {sys_off}, {"乙二"}},
+           {"user_phrase off", "vexo_pinyin", "dhh", {user_off}, {}, "", {"第一行\n第二行"}},
+           {"user_phrase off", "vexo_wubi", "nh", {user_off}, {"你好"}, "", {"乙二", "甲一"}},
            // Rare characters only with extended_charset.
            {"extended_charset off", "vexo_pinyin", "seng", {}, {"僧"}, "", {"䒏", "𡬙"}},
-           {"extended_charset on",
-            "vexo_pinyin",
-            "seng",
-            {{"extended_charset", true}},
-            {"僧"},
-            "",
-            {},
-            {"䒏", "𡬙"}},
+           {"extended_charset on", "vexo_pinyin", "seng", {rare_on}, {"僧"}, "", {}, {"䒏", "𡬙"}},
            // Hints of the other character form, in both output modes of both schemas.
            {"zh_tips simplified", "vexo_pinyin", "zhongguo", {tips}, {"中国|中國"}},
            {"zh_tips traditional",
