@@ -30,8 +30,13 @@ local function read_phrases(path)
   local file = path and io.open(path, "r")
   if not file then return nil end
   local phrases = {}
+  local first_line = true
   for line in file:lines() do
     line = line:gsub("\r$", "")
+    if first_line then
+      line = line:gsub("^\239\187\191", "")  -- a byte order mark some editors write
+      first_line = false
+    end
     local first = line:sub(1, 1)
     if first ~= "" and first ~= "#" and first ~= ";" and first ~= " " then
       local text, code, position = line:match("^([^\t]*)\t([^\t]*)\t([^\t]*)")

@@ -41,6 +41,17 @@ bool IsError(const std::string& line) {
 
 TEST(EngineLogTest, DeploymentAndTypingLogNoErrorAndUseTheShippedOpenccData) {
   testing_support::ScopedTestEnv env;
+  // A customisation as the settings window saves it, so that every component of the data
+  // runs: the bindings that the data's own processor serves, and wubi-pinyin mixing.
+  testing_support::WriteFile(env.user_data_dir() / "default.custom.yaml",
+                             "customization:\n  generator: settings\n"
+                             "patch:\n"
+                             "  mode/wubi_pinyin: true\n"
+                             "  key_binder/bindings:\n"
+                             "    __patch:\n"
+                             "      - key_bindings:/paging_with_tab\n"
+                             "      - key_bindings:/select_with_semicolon_apostrophe\n"
+                             "      - key_bindings:/confirm_with_brackets\n");
   auto deploy = testing_support::RunDeployer({"/deploy"});
   ASSERT_EQ(deploy.exit_code, 0) << deploy.err;
   const fs::path shared = fs::path(TOVIR_DEPLOYER_PATH).parent_path() / "data";
@@ -61,6 +72,8 @@ TEST(EngineLogTest, DeploymentAndTypingLogNoErrorAndUseTheShippedOpenccData) {
       {"vexo_wubi", "khlg", "zh_simp=0,zh_trad=1,zh_tips=1"},
       {"vexo_wubi", "zhao'", "-"},
       {"vexo_wubi", "wq{Tab}{Shift+ISO_Left_Tab};", "-"},
+      {"vexo_wubi", "nihao", "-"},
+      {"vexo_pinyin", "zhongguo[", "-"},
   };
   std::vector<std::string> argv = {TOVIR_TYPING_SESSION_PATH, env.user_data_dir().string(),
                                    shared.string()};
@@ -68,6 +81,8 @@ TEST(EngineLogTest, DeploymentAndTypingLogNoErrorAndUseTheShippedOpenccData) {
   auto typing = testing_support::RunProgram(argv);
   ASSERT_EQ(typing.exit_code, 0) << typing.out << typing.err;
   EXPECT_EQ(typing.out.substr(0, typing.out.find('\n')), "中国");
+  // The customisation took: mixing offers pinyin words, the bracket picks a character.
+  EXPECT_NE(typing.out.find("\n你好\n中\n"), std::string::npos) << typing.out;
 
   auto deployment_log = ReadLogs(env.temp_dir(), "tovirinput.");
   auto typing_log = ReadLogs(env.temp_dir(), "rime.tovir_typing_session.");

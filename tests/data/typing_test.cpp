@@ -15,7 +15,8 @@ namespace data_test {
 namespace {
 
 // The user's phrase file as the custom phrase dialog writes it: CR LF line ends, a line
-// break of a phrase as backslash-n, a negative position for a phrase switched off.
+// break of a phrase as backslash-n, a negative position for a phrase switched off; and
+// lines of a hand-edited file that the engine must skip.
 const char kUserPhrases[] =
     "# Rime table\r\n# coding: utf-8\r\n#@/db_name  custom_phrase_user.txt\r\n"
     "#@/db_type\ttabledb\r\n# no comment\r\n\r\n"
@@ -24,7 +25,14 @@ const char kUserPhrases[] =
     "第一行\\n第二行\tdhh\t1\r\n"
     "丙三\tzhongguo\t2\r\n"
     "丁四\tkhlg\t2\r\n"
-    "关掉的\tdhh\t-2\r\n";
+    "关掉的\tdhh\t-2\r\n"
+    // Lines the phrase reader skips: a position out of range or not a number, too few fields,
+    // a comment.
+    "十二\tbad\t12\r\n"
+    "零\tbad\t0\r\n"
+    "非数\tbad\tx\r\n"
+    "两段\tbad\r\n"
+    "; 注释\tbad\t1\r\n";
 
 struct Row {
   const char* setting;
@@ -93,6 +101,13 @@ std::vector<Setup> Setups() {
            {"phrase after a word", "vexo_wubi", "khlg", {}, {"中国", "丁四"}},
            {"phrase line break", "vexo_pinyin", "dhh", {}, {"第一行\n第二行"}, "", {"关掉的"}},
            {"phrase line break", "vexo_wubi", "dhh", {}, {"第一行\n第二行"}, "", {"关掉的"}},
+           {"malformed phrase lines",
+            "vexo_pinyin",
+            "bad",
+            {},
+            {},
+            "",
+            {"十二", "零", "非数", "两段", "; 注释"}},
            // The switches of predefined (sys_phrase) and user phrases (user_phrase).
            {"sys_phrase off", "vexo_pinyin", "mcsrf", {sys_off}, {}, "", {"墨川输入法"}},
            {"sys_phrase off", "vexo_wubi", "xx", {sys_off}, {}, "", {"★", "☆"}},
