@@ -10,8 +10,9 @@
 --
 -- A line of the file is "phrase<TAB>abbreviation<TAB>position". The position is the place
 -- in the candidate list, 1 to 9; a negative position switches the phrase off. A backslash
--- followed by n in the phrase stands for a line break. Lines starting with "#", ";" or a
--- space, and lines that do not have this shape, are skipped.
+-- followed by n in the phrase stands for a line break. An abbreviation is typed in lower
+-- case whatever its case in the file. Lines starting with "#", ";" or a space, and lines
+-- that do not have this shape, are skipped.
 --
 -- The candidates carry their position in their quality (see tovir_phrase_order.lua, which
 -- moves them to it); their type is "tovir_phrase".
@@ -43,6 +44,9 @@ local function read_phrases(path)
       position = position and tonumber(position:match("^[+-]?%d+"))
       if text and text ~= "" and code ~= "" and position and position >= 1 and position <= 9 then
         text = text:gsub("\\n", "\n")
+        -- Abbreviations keep the case the user gave them, but only lower-case letters can
+        -- be typed into a code.
+        code = code:lower()
         local list = phrases[code]
         if not list then
           list = {}

@@ -26,6 +26,7 @@ const char kUserPhrases[] =
     "丙三\tzhongguo\t2\r\n"
     "丁四\tkhlg\t2\r\n"
     "关掉的\tdhh\t-2\r\n"
+    "大写\tDxX\t1\r\n"
     // Lines the phrase reader skips: a position out of range or not a number, too few fields,
     // a comment.
     "十二\tbad\t12\r\n"
@@ -101,6 +102,9 @@ std::vector<Setup> Setups() {
            {"phrase after a word", "vexo_wubi", "khlg", {}, {"中国", "丁四"}},
            {"phrase line break", "vexo_pinyin", "dhh", {}, {"第一行\n第二行"}, "", {"关掉的"}},
            {"phrase line break", "vexo_wubi", "dhh", {}, {"第一行\n第二行"}, "", {"关掉的"}},
+           {"abbreviation in capitals", "vexo_pinyin", "dxx", {}, {"大写"}},
+           // Phrases are shown as written, also in traditional output.
+           {"phrase as written", "vexo_wubi", "xx", {simp_off, trad_on}, {"谢谢", "★", "☆"}},
            {"malformed phrase lines",
             "vexo_pinyin",
             "bad",
