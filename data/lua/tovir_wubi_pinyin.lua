@@ -1,5 +1,5 @@
 -- Wubi and pinyin typed together (五笔拼音混输): `lua_translator@*tovir_wubi_pinyin@<ns>`
--- in the wubi schema offers, after the wubi words, the words of the pinyin translator
+-- in the wubi schema offers, beside the wubi words, the words of the pinyin translator
 -- configured under <ns>, while "mode/wubi_pinyin" of the schema is true. Input that
 -- starts with "z" (the pinyin lookup) gets the pinyin words of the whole input first and
 -- the lookup after them, since while mixing a "z" mostly begins a pinyin syllable.

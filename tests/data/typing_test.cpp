@@ -201,6 +201,8 @@ std::vector<Setup> Setups() {
            {"wubi_pinyin", "vexo_wubi", "nihao", {}, {"你好"}},
            {"wubi_pinyin", "vexo_wubi", "wqvb", {}, {"你好"}},
            {"wubi_pinyin", "vexo_wubi", "zhongguo", {}, {"中国"}},
+           // The wubi word of the code first, pinyin words before wubi completions.
+           {"wubi_pinyin", "vexo_wubi", "ai", {}, {"东", "爱", "唉"}},
            {"wubi_pinyin traditional", "vexo_wubi", "nihao", {simp_off, trad_on}, {"你好"}},
            {"wubi_pinyin traditional", "vexo_wubi", "guojia", {simp_off, trad_on}, {"國家"}},
            {"phrases reset off", "vexo_pinyin", "xx", {}, {}, "", {"★", "☆"}},
