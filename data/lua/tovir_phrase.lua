@@ -11,8 +11,8 @@
 -- A line of the file is "phrase<TAB>abbreviation<TAB>position". The position is the place
 -- in the candidate list, 1 to 9; a negative position switches the phrase off. A backslash
 -- followed by n in the phrase stands for a line break. An abbreviation is typed in lower
--- case whatever its case in the file. Lines starting with "#", ";" or a space, and lines
--- that do not have this shape, are skipped.
+-- case whatever its case in the file. Lines starting with "#", ";" or a space, lines that
+-- do not have this shape and phrases that are not UTF-8 are skipped.
 --
 -- The candidates carry their position in their quality (see tovir_phrase_order.lua, which
 -- moves them to it); their type is "tovir_phrase".
@@ -42,7 +42,9 @@ local function read_phrases(path)
     if first ~= "" and first ~= "#" and first ~= ";" and first ~= " " then
       local text, code, position = line:match("^([^\t]*)\t([^\t]*)\t([^\t]*)")
       position = position and tonumber(position:match("^[+-]?%d+"))
-      if text and text ~= "" and code ~= "" and position and position >= 1 and position <= 9 then
+      -- Text that is not UTF-8 is left out rather than handed to the front end.
+      if text and text ~= "" and code ~= "" and position and position >= 1 and position <= 9
+          and utf8.len(text) then
         text = text:gsub("\\n", "\n")
         -- Abbreviations keep the case the user gave them, but only lower-case letters can
         -- be typed into a code.

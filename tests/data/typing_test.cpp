@@ -28,11 +28,12 @@ const char kUserPhrases[] =
     "关掉的\tdhh\t-2\r\n"
     "大写\tDxX\t1\r\n"
     // Lines the phrase reader skips: a position out of range or not a number, too few fields,
-    // a comment.
+    // text that is not UTF-8, a comment.
     "十二\tbad\t12\r\n"
     "零\tbad\t0\r\n"
     "非数\tbad\tx\r\n"
     "两段\tbad\r\n"
+    "\xff\xfe\tbad\t1\r\n"
     "; 注释\tbad\t1\r\n";
 
 struct Row {
@@ -111,7 +112,7 @@ std::vector<Setup> Setups() {
             {},
             {},
             "",
-            {"十二", "零", "非数", "两段", "; 注释"}},
+            {"十二", "零", "非数", "两段", "\xff\xfe", "; 注释"}},
            // The switches of predefined (sys_phrase) and user phrases (user_phrase).
            {"sys_phrase off", "vexo_pinyin", "mcsrf", {sys_off}, {}, "", {"墨川输入法"}},
            {"sys_phrase off", "vexo_wubi", "xx", {sys_off}, {}, "", {"★", "☆"}},
