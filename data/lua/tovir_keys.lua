@@ -9,7 +9,7 @@
 -- 2. The keys that the "confirm_with_*" bindings send (F34: the first character, F35: the
 --    last character) commit one character of the highlighted candidate.
 
-local kRejected, kAccepted, kNoop = 0, 1, 2
+local kAccepted, kNoop = 1, 2  -- the results a processor returns
 
 local function first_char(text)
   return text:match("^[%z\1-\127\194-\244][\128-\191]*") or ""
