@@ -3,6 +3,7 @@
 #include <array>
 #include <iostream>
 
+#include "app/usage.h"
 #include "base/exit_codes.h"
 #include "base/paths.h"
 #include "base/shared_ops.h"
@@ -87,6 +88,7 @@ Mode SelectMode(const CommandLine& line) {
 int Dispatch(const CommandLine& line, const ModeHandlers& h) {
   switch (SelectMode(line)) {
     case Mode::kUnrecognised:
+      PrintUsage(std::cerr);
       return kExitUnrecognised;
     case Mode::kConfigCommand:
       return h.config_command ? h.config_command() : NotAvailable("the configuration command");

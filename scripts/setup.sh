@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, when any is missing. Quick when all are
-# there; needs root (or sudo) only when something must be installed.
+# there; needs root (or sudo) only when something must be installed. With --list, prints
+# the packages and installs nothing (scripts/check_packages.sh checks the list against
+# what the build and the tests use).
 set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config git
   librime-dev librime1 librime-bin libgoogle-glog-dev rime-data-luna-pinyin rime-data-wubi rime-prelude rime-essay
+  librime-plugin-lua libopencc-data
   libcapnp-dev capnproto libboost-dev libtinyxml-dev libminizip-dev zlib1g-dev rapidjson-dev
   libgsf-1-dev libgsf-1-114
   qt6-base-dev qt6-tools-dev libqt6opengl6-dev libxtst-dev libx11-dev fonts-noto-cjk
   libgtest-dev libgmock-dev libbenchmark-dev clang-format libyaml-cpp-dev
   xvfb xauth x11-utils imagemagick
 )
+
+if [ "${1:-}" = "--list" ]; then
+  echo "${packages[*]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do
