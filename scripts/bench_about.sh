@@ -4,10 +4,11 @@
 # Prints every run and the medians.
 #
 #   scripts/bench_about.sh [RUNS]      (default 11)
+#   PROGRAM=/other/tovirinput-deployer scripts/bench_about.sh   (another build's program)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-11}
-program=$PWD/build/program/tovirinput-deployer
+program=${PROGRAM:-$PWD/build/program/tovirinput-deployer}
 [ -x "$program" ] || { echo "build the program first (scripts/build.sh)" >&2; exit 1; }
 helper=build/tools-bench/window_startup
 mkdir -p "$(dirname "$helper")"

@@ -1,9 +1,11 @@
 #include "ui_toolkit/layout.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QHash>
 #include <QUiLoader>
 #include <algorithm>
+#include <memory>
 
 #include "ui_toolkit/resources.h"
 
@@ -17,11 +19,6 @@ QHash<QString, ControlFactory>& ControlTypes() {
 
 class Loader : public QUiLoader {
  public:
-  // The layouts use Qt's own widgets and the program's registered controls only: no
-  // Designer plugin is looked for (scanning their folder would load Qt Quick, Qml, Network
-  // and OpenGL for nothing).
-  Loader() { clearPluginPaths(); }
-
   QWidget* createWidget(const QString& class_name, QWidget* parent, const QString& name) override {
     auto it = ControlTypes().find(class_name);
     if (it == ControlTypes().end()) return QUiLoader::createWidget(class_name, parent, name);
@@ -30,6 +27,18 @@ class Loader : public QUiLoader {
     return widget;
   }
 };
+
+// The layouts use Qt's own widgets and the program's registered controls only. A loader
+// loads the Designer plugins of every library path's "designer" folder as it is made, which
+// would bring Qt Quick, Qml, Network and OpenGL for nothing: it is made while there are no
+// library paths, which come back at once (platform and image plugins need them).
+std::unique_ptr<Loader> MakeLoader() {
+  const QStringList paths = QCoreApplication::libraryPaths();
+  QCoreApplication::setLibraryPaths({});
+  auto loader = std::make_unique<Loader>();
+  QCoreApplication::setLibraryPaths(paths);
+  return loader;
+}
 
 // Style sheets in layouts may name colours ("@color/link.color").
 void FillStyleSheetColors(QWidget* root) {
@@ -55,10 +64,10 @@ QWidget* LoadLayout(const QString& name, QWidget* parent, QString* error) {
   }
   QBuffer buffer(&xml);
   buffer.open(QIODevice::ReadOnly);
-  Loader loader;
-  QWidget* root = loader.load(&buffer, parent);
+  std::unique_ptr<Loader> loader = MakeLoader();
+  QWidget* root = loader->load(&buffer, parent);
   if (!root) {
-    if (error) *error = "layout " + name + ": " + loader.errorString();
+    if (error) *error = "layout " + name + ": " + loader->errorString();
     return nullptr;
   }
   FillStyleSheetColors(root);

@@ -7,7 +7,9 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMetaProperty>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "tests/support/ui_support.h"
 #include "ui_toolkit/application.h"
@@ -193,6 +195,24 @@ TEST_F(ResourcesTest, EveryLayoutBuildsWithItsSkins) {
   QString error;
   EXPECT_EQ(ui_toolkit::LoadLayout("dlg_nothing", nullptr, &error), nullptr);
   EXPECT_EQ(error, "no layout named dlg_nothing");
+}
+
+// Building layouts loads no Designer plugin, and so none of the Qt modules those bring.
+TEST_F(ResourcesTest, LayoutsLoadNoDesignerPlugin) {
+  for (const QString& name : Resources::LayoutNames()) {
+    std::unique_ptr<QWidget> root(ui_toolkit::LoadLayout(name, nullptr));
+    ASSERT_NE(root, nullptr) << name.toStdString();
+  }
+  std::ifstream maps("/proc/self/maps");
+  ASSERT_TRUE(maps.is_open());
+  bool saw_uitools = false;
+  for (std::string line; std::getline(maps, line);) {
+    saw_uitools = saw_uitools || line.find("libQt6UiTools") != std::string::npos;
+    for (const char* unwanted : {"/designer/", "libQt6Quick", "libQt6Qml", "libQt6Network"}) {
+      EXPECT_EQ(line.find(unwanted), std::string::npos) << line;
+    }
+  }
+  EXPECT_TRUE(saw_uitools) << "the mapping list names the libraries";
 }
 
 TEST_F(ResourcesTest, LayoutsMarkControlsByNumber) {
