@@ -1,5 +1,6 @@
 // Entry point of tovirinput-deployer.
 #include "app/command_line.h"
+#include "app/compile_imports.h"
 #include "app/deployer.h"
 #include "app/deployment.h"
 #include "app/dispatch.h"
@@ -17,6 +18,7 @@ app::ModeHandlers ProgramHandlers() {
   handlers.update_installation = [] { return deployer.UpdateInstallation(); };
   handlers.sync_user_data = [] { return deployer.SyncUserData(); };
   handlers.skin_command = [](const std::string& text) { return skins::RunSkinCommand(text); };
+  handlers.compile_imports = [] { return app::CompileImports(); };
   handlers.transfer_config02 = [] { return app::TransferConfig02(app::TheCommandLine()); };
   handlers.run_ui = [](int flags) { return deployer.RunUi(flags); };
   return handlers;

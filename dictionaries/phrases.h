@@ -1,0 +1,98 @@
+// Custom phrases (the user's phrase file, edited by the custom phrase dialogs), the
+// predefined phrases that ship with the input method, and the restore of removed system
+// words.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/rime_config.h"
+
+namespace dictionaries {
+
+inline constexpr const char kUserPhraseFile[] = "custom_phrase_user.txt";
+inline constexpr const char kPredefinedPhraseFile[] = "custom_phrase.txt";
+inline constexpr const char kSystemWordFilterFile[] = "purifier.txt";
+// The header of the user's phrase file; an empty line follows it.
+inline constexpr const char kPhraseFileHeader[] =
+    "# Rime table\n# coding: utf-8\n#@/db_name  custom_phrase_user.txt\n#@/db_type\ttabledb\n"
+    "# no comment\n";
+
+inline constexpr const char kMsgAbbrEmpty[] = "缩写不能为空";
+inline constexpr const char kMsgPhraseEmpty[] = "短语不能为空";
+inline constexpr const char kMsgPhraseTooLong[] = "短语长度超过限制";
+inline constexpr const char kMsgChoosePosition[] = "请选择候选位置";
+inline constexpr std::size_t kMaxPhraseUnits = 1000;  // UTF-16 units
+inline constexpr const char kMsgConfirmRestoreWords[] = "将恢复已删除的系统词，确定继续吗？";
+inline constexpr const char kMsgWordsRestored[] = "系统词库恢复成功";
+
+// One phrase: `phrase` keeps line breaks as the two characters backslash and n; the
+// position is 1 to 9, negative when the phrase is switched off.
+struct PhraseRecord {
+  std::string abbreviation;
+  std::string phrase;
+  int position = 1;
+  bool operator==(const PhraseRecord&) const = default;
+};
+
+// The records of the user's phrase file text: lines that are empty or start with ';' or a
+// space, lines with fewer than three tab-separated fields and lines whose position is 0
+// or outside -9..9 are skipped.
+std::vector<PhraseRecord> ParsePhraseText(std::string_view text);
+// The same for the predefined phrase file, whose header runs to the first empty line.
+std::vector<PhraseRecord> ParsePredefinedPhraseText(std::string_view text);
+
+// U/custom_phrase_user.txt; a missing file gives no records.
+std::vector<PhraseRecord> ReadUserPhrases(const std::filesystem::path& user_dir);
+// U/custom_phrase.txt when it exists, else the one in the shared data folder.
+std::vector<PhraseRecord> ReadPredefinedPhrases(const std::filesystem::path& user_dir,
+                                                const std::filesystem::path& shared_dir);
+
+// The file text: the header, an empty line, one "phrase<Tab>abbreviation<Tab>position" line
+// per record; every line ends with CR LF.
+std::string PhraseFileText(const std::vector<PhraseRecord>& records);
+bool WriteUserPhrases(const std::filesystem::path& user_dir,
+                      const std::vector<PhraseRecord>& records);
+// Writes the header and the empty line when the file does not exist yet.
+bool EnsureUserPhraseFile(const std::filesystem::path& user_dir);
+// The file's last-write time in nanoseconds since the epoch; nothing when it is missing.
+std::optional<long long> FileWriteTime(const std::filesystem::path& path);
+
+// Keeps only the ASCII letters of what was typed as an abbreviation.
+std::string FilterAbbreviation(std::string_view text);
+// Line breaks to backslash-n and back.
+std::string EscapeLineBreaks(std::string_view phrase);
+std::string UnescapeLineBreaks(std::string_view phrase);
+// Length of UTF-8 text in UTF-16 units.
+std::size_t Utf16Length(std::string_view text);
+
+// What the edit dialog accepts, or the message that refuses it. `selected_index` is the
+// position box's index (-1 when nothing is selected).
+struct PhraseInput {
+  std::string abbreviation;
+  std::string phrase;  // with real line breaks
+  int position = 1;
+};
+struct PhraseCheck {
+  std::optional<PhraseInput> input;
+  std::string error;
+};
+PhraseCheck CheckPhraseInput(std::string_view abbreviation_text, std::string_view phrase_text,
+                             int selected_index);
+
+// A row's check box: on makes the position positive, off negative.
+void SetPhraseEnabled(PhraseRecord& record, bool enabled);
+// Whether every phrase is switched on (the header check box).
+bool AllPhrasesEnabled(const std::vector<PhraseRecord>& records);
+
+// Stores the predefined-phrase wish: "tempvar/user_need_sys_phrase" and "switches/@6/reset"
+// of the default configuration's customisation, and the window's integer.
+void StorePredefinedPhraseWish(config::CustomSettings& default_settings, bool wanted, int* wish);
+
+// "恢复系统词": asks, then removes U/purifier.txt with the service told before and after.
+void RestoreSystemWords(const std::filesystem::path& user_dir, void* owner);
+
+}  // namespace dictionaries
