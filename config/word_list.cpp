@@ -100,16 +100,17 @@ bool Utf16ToUtf8(std::string_view bytes, bool big_endian, std::string* out, bool
 }
 
 // Without a byte order mark, UTF-16 shows itself by the zero high bytes of its ASCII
-// characters (tabs, spaces, pinyin letters), all at odd offsets (little endian) or all at
-// even offsets (big endian).
+// characters (tabs, spaces, pinyin letters): nearly all at odd offsets (little endian) or
+// at even offsets (big endian). A few CJK characters have a zero low byte, so the other
+// side may hold some zeros too; the decoded text is checked afterwards.
 std::optional<bool> GuessUtf16BigEndian(std::string_view bytes) {
   if (bytes.size() % 2 != 0) return std::nullopt;
   std::size_t even = 0, odd = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == '\0') ++(i % 2 == 0 ? even : odd);
   }
-  if (odd > 0 && even == 0) return false;
-  if (even > 0 && odd == 0) return true;
+  if (odd > 2 * even) return false;
+  if (even > 2 * odd) return true;
   return std::nullopt;
 }
 
@@ -228,7 +229,8 @@ std::optional<WordListEntry> ParseWordListLine(std::string_view line, bool* malf
     std::size_t start = 0;
     for (;;) {
       const auto tab = content.find('\t', start);
-      fields.push_back(Trim(content.substr(start, tab == content.npos ? content.npos : tab - start)));
+      fields.push_back(
+          Trim(content.substr(start, tab == content.npos ? content.npos : tab - start)));
       if (tab == content.npos) break;
       start = tab + 1;
     }

@@ -63,9 +63,9 @@ bool WriteCellList(const std::vector<std::string>& cells) {
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return AsciiLower(x) == AsciiLower(y);
+         });
 }
 
 }  // namespace
@@ -153,8 +153,7 @@ WorkOutcome RunOnWorker(std::function<int(std::string* error)> work) {
 }
 
 bool ImportWordList(ImportedTextList& list, const std::string& path,
-                    const std::string& pinyin_schema_id, const BusyRunner& run_busy,
-                    void* owner) {
+                    const std::string& pinyin_schema_id, const BusyRunner& run_busy, void* owner) {
   const std::string name = CellNameOf(path);
   if (list.Contains(name)) {
     platform::ShowMessage(kMsgSameName, "", MbIcon::kNone, MbButtons::kOk, owner);

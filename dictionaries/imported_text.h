@@ -69,8 +69,7 @@ WorkOutcome RunOnWorker(std::function<int(std::string* error)> work);
 // file was chosen): refuses a name the list holds, converts on a worker, reports a failure.
 // Returns whether a cell was added.
 bool ImportWordList(ImportedTextList& list, const std::string& path,
-                    const std::string& pinyin_schema_id, const BusyRunner& run_busy,
-                    void* owner);
+                    const std::string& pinyin_schema_id, const BusyRunner& run_busy, void* owner);
 
 // Asks, then removes the row `index` ("删除"). Returns whether it was removed.
 bool ConfirmRemoveCell(ImportedTextList& list, std::size_t index, void* owner);

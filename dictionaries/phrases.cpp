@@ -110,7 +110,8 @@ std::vector<PhraseRecord> ReadPredefinedPhrases(const fs::path& user_dir,
                                                 const fs::path& shared_dir) {
   std::error_code ec;
   const fs::path user_file = user_dir / kPredefinedPhraseFile;
-  const auto text = ReadText(fs::exists(user_file, ec) ? user_file : shared_dir / kPredefinedPhraseFile);
+  const auto text =
+      ReadText(fs::exists(user_file, ec) ? user_file : shared_dir / kPredefinedPhraseFile);
   return text ? ParsePredefinedPhraseText(*text) : std::vector<PhraseRecord>{};
 }
 

@@ -13,8 +13,8 @@
 namespace platform {
 
 struct FileDialogRequest {
-  void* owner = nullptr;  // the owning window
-  bool save = false;      // a save dialog (asks before overwriting) instead of an open one
+  void* owner = nullptr;       // the owning window
+  bool save = false;           // a save dialog (asks before overwriting) instead of an open one
   std::string initial_dir;     // empty: the user's desktop folder
   std::string file_name;       // the name offered at first
   std::string default_suffix;  // added when the user types a name without one, e.g. "dict"
