@@ -5,6 +5,7 @@
 #include "app/deployment.h"
 #include "app/dispatch.h"
 #include "skins/skin_commands.h"
+#include "ui_toolkit/file_dialog_qt.h"
 #include "ui_toolkit/message_box_qt.h"
 
 namespace {
@@ -29,5 +30,6 @@ app::ModeHandlers ProgramHandlers() {
 int main(int argc, char** argv) {
   app::SetTheCommandLine(app::ParseCommandLine(app::JoinArguments(argc, argv)));
   ui_toolkit::InstallMessageBoxes();
+  ui_toolkit::InstallFileDialogs();
   return app::Dispatch(app::TheCommandLine(), ProgramHandlers());
 }

@@ -264,7 +264,8 @@ ParsedWordList ParseWordList(std::string_view utf8_text) {
   ParsedWordList result;
   std::size_t start = 0;
   while (start < utf8_text.size()) {
-    auto end = utf8_text.find('\n', start);
+    // Lines end with LF, CR LF or a lone CR.
+    std::size_t end = utf8_text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = utf8_text.size();
     bool malformed = false;
     if (auto entry = ParseWordListLine(utf8_text.substr(start, end - start), &malformed)) {
@@ -273,6 +274,10 @@ ParsedWordList ParseWordList(std::string_view utf8_text) {
       ++result.skipped;
     }
     start = end + 1;
+    if (end < utf8_text.size() && utf8_text[end] == '\r' && start < utf8_text.size() &&
+        utf8_text[start] == '\n') {
+      ++start;
+    }
   }
   return result;
 }
