@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "platform/atomic_file.h"
 #include "platform/message_box.h"
+#include "platform/shell.h"
 #include "service_link/vexo_client.h"
 
 namespace fs = std::filesystem;
@@ -137,6 +140,46 @@ std::optional<long long> FileWriteTime(const fs::path& path) {
   struct stat info;
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;
   return static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+}
+
+namespace {
+
+struct RememberedTime {
+  std::mutex mutex;
+  std::optional<long long> time;
+};
+
+RememberedTime& Remembered() {
+  static RememberedTime* remembered = new RememberedTime;  // used until exit
+  return *remembered;
+}
+
+}  // namespace
+
+void ForgetPhraseFileTime() {
+  std::lock_guard lock(Remembered().mutex);
+  Remembered().time.reset();
+}
+
+std::optional<long long> RememberedPhraseFileTime() {
+  std::lock_guard lock(Remembered().mutex);
+  return Remembered().time;
+}
+
+void OpenPhraseFileInEditor(const fs::path& user_dir) {
+  EnsureUserPhraseFile(user_dir);
+  const fs::path file = user_dir / kUserPhraseFile;
+  {
+    std::lock_guard lock(Remembered().mutex);
+    Remembered().time = FileWriteTime(file);
+  }
+  // The desktop may take its time to start an editor; the dialog closes meanwhile.
+  std::thread([path = file.string()] { platform::Shell().Open(path); }).detach();
+}
+
+bool PhraseFileChanged(const fs::path& user_dir) {
+  const auto remembered = RememberedPhraseFileTime();
+  return remembered && FileWriteTime(user_dir / kUserPhraseFile) != remembered;
 }
 
 std::string FilterAbbreviation(std::string_view text) {

@@ -61,6 +61,17 @@ bool EnsureUserPhraseFile(const std::filesystem::path& user_dir);
 // The file's last-write time in nanoseconds since the epoch; nothing when it is missing.
 std::optional<long long> FileWriteTime(const std::filesystem::path& path);
 
+// Editing the phrase file in the user's own editor ("直接编辑配置文件"): the file's write time
+// is remembered for the process, and the settings window looks every 500 ms whether it
+// changed. The dialog forgets the time each time it opens.
+void ForgetPhraseFileTime();
+std::optional<long long> RememberedPhraseFileTime();
+// Writes the header when the file is missing, remembers its write time and opens it with
+// the desktop (platform::Shell) on a detached thread.
+void OpenPhraseFileInEditor(const std::filesystem::path& user_dir);
+// Whether a time is remembered and the file's write time is another one now.
+bool PhraseFileChanged(const std::filesystem::path& user_dir);
+
 // Keeps only the ASCII letters of what was typed as an abbreviation.
 std::string FilterAbbreviation(std::string_view text);
 // Line breaks to backslash-n and back.

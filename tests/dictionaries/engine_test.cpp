@@ -370,3 +370,23 @@ TEST(ImportsWorkspace, SchemaAndPlaceholderTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DictionaryEngineTest, UserPhrasesWrittenByTheProgramAreOffered) {
+  ASSERT_TRUE(dictionaries::WriteUserPhrases(
+      user_dir(), {{"tvrx", dictionaries::EscapeLineBreaks("墨川\n输入法"), 1},
+                   {"tvrx", "第二个", 2},
+                   {"tvry", "关掉的", -1}}));
+  ASSERT_TRUE(engine_->Deploy());
+  engine_->Start();
+  Session session;
+  // Both switched-on phrases of the abbreviation are offered (their order is the engine
+  // data's business: the shipped schema reads the position column as a weight).
+  const auto candidates = session.Candidates("tvrx");
+  EXPECT_TRUE(Contains(candidates, "墨川\\n输入法"));
+  EXPECT_TRUE(Contains(candidates, "第二个"));
+  EXPECT_FALSE(Contains(session.Candidates("tvry"), "关掉的"));
+}
+
+}  // namespace

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "tests/support/test_env.h"
 
@@ -64,6 +67,49 @@ TEST(PhraseFile, MissingFileGivesNoRecordsAndEnsureWritesHeader) {
   WriteFile(dir.path() / "custom_phrase_user.txt", "x\ty\t1\n");
   ASSERT_TRUE(dictionaries::EnsureUserPhraseFile(dir.path()));  // an existing file stays
   EXPECT_EQ(ReadFile(dir.path() / "custom_phrase_user.txt"), "x\ty\t1\n");
+}
+
+// Records what is opened, from whichever thread opens it.
+class ThreadSafeShell : public platform::IShell {
+ public:
+  ThreadSafeShell() { platform::SetShell(this); }
+  ~ThreadSafeShell() override { platform::SetShell(nullptr); }
+  bool Open(const std::string& target) override {
+    std::lock_guard lock(mutex_);
+    opened_.push_back(target);
+    return true;
+  }
+  bool Start(const std::string&, const std::string&) override { return true; }
+  std::vector<std::string> opened() {
+    std::lock_guard lock(mutex_);
+    return opened_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> opened_;
+};
+
+TEST(PhraseFile, EditingInTheUsersEditorIsNoticed) {
+  testing_support::TempDir dir;
+  ThreadSafeShell shell;
+  dictionaries::ForgetPhraseFileTime();
+  EXPECT_FALSE(dictionaries::PhraseFileChanged(dir.path()));
+  dictionaries::OpenPhraseFileInEditor(dir.path());
+  const fs::path file = dir.path() / "custom_phrase_user.txt";
+  EXPECT_EQ(dictionaries::ReadUserPhrases(dir.path()).size(), 0u);
+  EXPECT_EQ(dictionaries::RememberedPhraseFileTime(), dictionaries::FileWriteTime(file));
+  // The editor is opened on a thread of its own.
+  for (int i = 0; i < 200 && shell.opened().empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(shell.opened(), std::vector<std::string>{file.string()});
+  EXPECT_FALSE(dictionaries::PhraseFileChanged(dir.path()));
+  // The user saves the file.
+  fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(2));
+  EXPECT_TRUE(dictionaries::PhraseFileChanged(dir.path()));
+  dictionaries::ForgetPhraseFileTime();
+  EXPECT_FALSE(dictionaries::PhraseFileChanged(dir.path()));
 }
 
 TEST(PhraseInput, AbbreviationKeepsOnlyLetters) {
