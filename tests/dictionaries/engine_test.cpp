@@ -2,6 +2,7 @@
 // compiled by the program's own "compile_imports" and offered while typing, user
 // dictionaries exported, cleared and imported back, the predefined-phrase wish.
 #include <gtest/gtest.h>
+#include <rime/dict/user_db.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -281,6 +282,17 @@ TEST_F(DictionaryEngineTest, UserDictionaryRoundTripsThroughExportClearAndImport
   EXPECT_EQ(boxes_.shown[0].text, dictionaries::kMsgConfirmClear);
   EXPECT_EQ(boxes_.shown[0].title, "确认");
   EXPECT_EQ(boxes_.shown[1].text, "操作成功");
+  {
+    // The dictionary is still a user dictionary of that name, with nothing in it.
+    std::unique_ptr<rime::Db> db(rime::UserDb::Require("userdb")->Create(dict));
+    ASSERT_TRUE(db->OpenReadOnly());
+    std::string type;
+    EXPECT_TRUE(db->MetaFetch("/db_type", &type));
+    EXPECT_EQ(type, "userdb");
+    std::string key, value;
+    EXPECT_FALSE(db->QueryAll()->GetNextRecord(&key, &value)) << key;
+    db->Close();
+  }
   engine_->Start();
   {
     Session session;

@@ -98,7 +98,13 @@ int main(int argc, char** argv) {
     rime::Table table((shared / "build" / "luna_pinyin.table.bin").string());
     if (!table.Load() || !table.GetSyllabary(&syllabary)) return 1;
   }
-  const std::vector<std::string> syllables(syllabary.begin(), syllabary.end());
+  // Pinyin syllables only (the table also holds a few codes that are not pinyin).
+  std::vector<std::string> syllables;
+  for (const auto& s : syllabary) {
+    if (s.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos) {
+      syllables.push_back(s);
+    }
+  }
   std::mt19937 random(42);
   std::string entries;
   for (int i = 0; i < lines; ++i) {
