@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "app/compile_imports.h"
 #include "config/engine_additions.h"
 #include "config/rime_config.h"
+#include "deployment/compile_imports.h"
 #include "dictionaries/user_dicts.h"
 #include "platform/atomic_file.h"
 #include "platform/message_box.h"
@@ -72,10 +72,10 @@ bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
 
 fs::path ImportsDir(const fs::path& user_dir) { return user_dir / config::kImportsFolder; }
 fs::path ImportsTable(const fs::path& user_dir) {
-  return user_dir / "build" / app::kImportsTableFile;
+  return user_dir / "build" / deployment::kImportsTableFile;
 }
 fs::path ImportsSchemaFile(const fs::path& user_dir) {
-  return ImportsDir(user_dir) / app::kImportsSchemaFile;
+  return ImportsDir(user_dir) / deployment::kImportsSchemaFile;
 }
 
 std::string ImportsSchemaText(const std::vector<std::string>& cells) {

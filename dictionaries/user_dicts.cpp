@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "app/instance_mutex.h"
-#include "app/maintenance.h"
-#include "app/shared_ops.h"
+#include "base/shared_ops.h"
 #include "config/engine.h"
 #include "config/engine_additions.h"
 #include "config/rime_config.h"
+#include "deployment/instance_mutex.h"
+#include "deployment/maintenance.h"
 #include "platform/message_box.h"
 
 namespace dictionaries {
@@ -48,8 +48,8 @@ platform::FileDialogRequest UserDictFileRequest(const std::string& dict, UserDic
 }
 
 std::string FailureText(const char* verb, const std::string& error) {
-  return error.empty() ? app::FormatText(kMsgFailed, verb)
-                       : app::FormatText(kMsgFailedWithError, verb, error.c_str());
+  return error.empty() ? base::FormatText(kMsgFailed, verb)
+                       : base::FormatText(kMsgFailedWithError, verb, error.c_str());
 }
 
 void ExportOrImportUserDict(const std::string& dict, UserDictOp op, const UserDictNames& names,
@@ -65,7 +65,7 @@ void ExportOrImportUserDict(const std::string& dict, UserDictOp op, const UserDi
     platform::ShowMessage(kMsgFileMissing, "", MbIcon::kError, MbButtons::kOk, owner);
     return;
   }
-  app::MaintenanceScope scope(app::kMsgSystemBusy);
+  deployment::MaintenanceScope scope(deployment::kMsgSystemBusy);
   if (!scope.held()) return;
   int result = -1;
   std::string error;
@@ -93,7 +93,7 @@ void ClearUserDictionary(const std::string& dict, void* owner) {
   }
   // The service lets go of the dictionary before it is emptied: a dictionary the service
   // holds open cannot be emptied, and that failure is reported instead of a success.
-  app::MaintenanceScope scope(app::kMsgSystemBusy);
+  deployment::MaintenanceScope scope(deployment::kMsgSystemBusy);
   if (!scope.held()) return;
   const int removed = config::LeversAdditions()->clear_user_dict(dict.c_str());
   scope.Finish();

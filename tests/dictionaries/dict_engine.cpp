@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/deployment.h"
+#include "deployment/deployer.h"
 
 namespace dict_test {
 
@@ -35,8 +35,8 @@ Engine::~Engine() { Api()->finalize(); }
 
 bool Engine::Deploy() {
   bool ok = Api()->deploy();
-  for (const char* file : app::kDeployedConfigFiles) {
-    ok = Api()->deploy_config_file(file, app::kConfigVersionKey) && ok;
+  for (const char* file : deployment::kDeployedConfigFiles) {
+    ok = Api()->deploy_config_file(file, deployment::kConfigVersionKey) && ok;
   }
   return ok;
 }

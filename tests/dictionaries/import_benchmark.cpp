@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "app/compile_imports.h"
 #include "config/engine_additions.h"
 #include "dictionaries/imported_text.h"
 #include "tests/support/test_env.h"

@@ -1,16 +1,16 @@
-#include "app/compile_imports.h"
+#include "deployment/compile_imports.h"
 
 #include <unistd.h>
 
 #include <system_error>
 
-#include "app/deployer.h"
-#include "app/paths.h"
+#include "base/paths.h"
 #include "config/engine_additions.h"
+#include "deployment/deployer.h"
 
 namespace fs = std::filesystem;
 
-namespace app {
+namespace deployment {
 namespace {
 
 // Removes a folder with everything in it, also where folders were made read-only.
@@ -76,7 +76,7 @@ int CompileImportsIn(const fs::path& user_dir, const std::string& shared_dir,
 }
 
 int CompileImports() {
-  return CompileImportsIn(UserDataDir(), SharedDataDir(), RimeDeployCellDict);
+  return CompileImportsIn(base::UserDataDir(), base::SharedDataDir(), RimeDeployCellDict);
 }
 
-}  // namespace app
+}  // namespace deployment

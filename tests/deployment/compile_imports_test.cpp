@@ -1,4 +1,4 @@
-#include "app/compile_imports.h"
+#include "deployment/compile_imports.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -84,8 +84,8 @@ TEST_F(CompileImportsTest, TableThatCannotBeReplacedIsMovedAsideAndRemovedNextTi
 
 TEST_F(CompileImportsTest, NoTableAfterTheCompilerReportedSuccess) {
   // A compiler that claims success without leaving the table.
-  EXPECT_EXIT(std::exit(app::CompileImportsIn(user(), TOVIR_SOURCE_DIR "/data",
-                                              [](const char*) -> Bool { return True; })),
+  EXPECT_EXIT(std::exit(deployment::CompileImportsIn(user(), TOVIR_SOURCE_DIR "/data",
+                                                     [](const char*) -> Bool { return True; })),
               ::testing::ExitedWithCode(253), "");
 }
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-namespace app {
+namespace deployment {
 
 inline constexpr int kCompileImportsDone = 0;
 inline constexpr int kCompileImportsSchemaFailed = -1;
@@ -34,4 +34,4 @@ int CompileImports();
 int CompileImportsIn(const std::filesystem::path& user_dir, const std::string& shared_dir,
                      Bool (*deploy_cell_dict)(const char*));
 
-}  // namespace app
+}  // namespace deployment
