@@ -266,7 +266,7 @@ bool DeployCellDict(const std::string& dict_name) {
     std::ifstream in(user_dir / (pack + kCellFileSuffix));
     if (!in) return false;
     for (std::string line; std::getline(in, line);) {
-      if (line.empty() || line.front() == '#') continue;
+      // Entries have two tabs; the header line (a name has no control characters) has none.
       const auto tab1 = line.find('\t');
       const auto tab2 = tab1 == line.npos ? line.npos : line.find('\t', tab1 + 1);
       if (tab2 == line.npos) continue;

@@ -78,7 +78,7 @@ TEST_F(DictionaryEngineTest, ImportedWordIsOfferedAndDeletingTheListTakesItAway)
   dictionaries::PrepareImportsWorkspace(user_dir(), "vexo_pinyin");
   const fs::path list_file = env_.home() / "新词.txt";
   WriteFile(list_file,
-            std::string("#我的词\n") + kNewWord + "\tben shan xian\t100\nzu'ci 组词 3\n");
+            std::string("#我的词\n") + kNewWord + "\tben shan xian\t100\nzu'ci 组词 3\nni'hao #你好\n");
 
   dictionaries::ImportedTextList list;
   list.Load(user_dir());
@@ -105,6 +105,8 @@ TEST_F(DictionaryEngineTest, ImportedWordIsOfferedAndDeletingTheListTakesItAway)
     const auto candidates = session.Candidates(kNewWordKeys);
     ASSERT_FALSE(candidates.empty());
     EXPECT_EQ(candidates[0], kNewWord);
+    // A word may begin with "#" in the pinyin-first format.
+    EXPECT_TRUE(Contains(session.Candidates("nihao"), "#你好"));
   }
   engine_->Stop();
 
