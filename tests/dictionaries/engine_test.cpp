@@ -77,8 +77,8 @@ TEST_F(DictionaryEngineTest, ImportedWordIsOfferedAndDeletingTheListTakesItAway)
   engine_->Stop();
   dictionaries::PrepareImportsWorkspace(user_dir(), "vexo_pinyin");
   const fs::path list_file = env_.home() / "新词.txt";
-  WriteFile(list_file,
-            std::string("#我的词\n") + kNewWord + "\tben shan xian\t100\nzu'ci 组词 3\nni'hao #你好\n");
+  WriteFile(list_file, std::string("#我的词\n") + kNewWord +
+                           "\tben shan xian\t100\nzu'ci 组词 3\nni'hao #你好\n");
 
   dictionaries::ImportedTextList list;
   list.Load(user_dir());
@@ -395,11 +395,11 @@ TEST_F(DictionaryEngineTest, UserPhrasesWrittenByTheProgramAreOffered) {
   ASSERT_TRUE(engine_->Deploy());
   engine_->Start();
   Session session;
-  // Both switched-on phrases of the abbreviation are offered (their order is the engine
-  // data's business: the shipped schema reads the position column as a weight).
+  // Each switched-on phrase at its position, its stored "\\n" a line break again.
   const auto candidates = session.Candidates("tvrx");
-  EXPECT_TRUE(Contains(candidates, "墨川\\n输入法"));
-  EXPECT_TRUE(Contains(candidates, "第二个"));
+  ASSERT_GE(candidates.size(), 2u);
+  EXPECT_EQ(candidates[0], "墨川\n输入法");
+  EXPECT_EQ(candidates[1], "第二个");
   EXPECT_FALSE(Contains(session.Candidates("tvry"), "关掉的"));
 }
 
