@@ -257,6 +257,51 @@ void StorePredefinedPhraseWish(config::CustomSettings& default_settings, bool wa
   default_settings.CustomizeInt("switches/@6/reset", value);
 }
 
+void CustomPhraseList::Load(const fs::path& user_dir, int predefined_wish) {
+  records_ = ReadUserPhrases(user_dir);
+  predefined_wanted_ = predefined_wish != 0;
+}
+
+void CustomPhraseList::Add(const PhraseInput& input) {
+  records_.push_back({input.abbreviation, EscapeLineBreaks(input.phrase), input.position});
+}
+
+PhraseInput CustomPhraseList::EditInput(std::size_t row) const {
+  const PhraseRecord& r = records_.at(row);
+  return {r.abbreviation, UnescapeLineBreaks(r.phrase), std::abs(r.position)};
+}
+
+void CustomPhraseList::ApplyEdit(std::size_t row, const PhraseInput& input) {
+  PhraseRecord& r = records_.at(row);
+  const bool enabled = r.position > 0;
+  r.abbreviation = input.abbreviation;
+  r.phrase = EscapeLineBreaks(input.phrase);
+  r.position = enabled ? input.position : -input.position;
+}
+
+void CustomPhraseList::Remove(std::size_t row) {
+  if (row < records_.size()) records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(row));
+}
+
+void CustomPhraseList::SetEnabled(std::size_t row, bool enabled) {
+  if (row < records_.size()) SetPhraseEnabled(records_[row], enabled);
+}
+
+void CustomPhraseList::SetAllEnabled(bool enabled) {
+  for (auto& r : records_) SetPhraseEnabled(r, enabled);
+}
+
+void CustomPhraseList::RestoreDefaults() {
+  records_.clear();
+  predefined_wanted_ = true;
+}
+
+bool CustomPhraseList::Confirm(const fs::path& user_dir, config::CustomSettings& default_settings,
+                               int* wish) const {
+  StorePredefinedPhraseWish(default_settings, predefined_wanted_, wish);
+  return WriteUserPhrases(user_dir, records_);
+}
+
 void RestoreSystemWords(const fs::path& user_dir, void* owner) {
   using platform::MbButtons;
   using platform::MbIcon;

@@ -99,6 +99,38 @@ void SetPhraseEnabled(PhraseRecord& record, bool enabled);
 // Whether every phrase is switched on (the header check box).
 bool AllPhrasesEnabled(const std::vector<PhraseRecord>& records);
 
+// The list of the custom phrase dialog (CUserPhraseAdapter's data) and what its controls
+// do to it; nothing reaches the file or the configuration before Confirm().
+class CustomPhraseList {
+ public:
+  // The phrase file's records and the window's predefined-phrase wish.
+  void Load(const std::filesystem::path& user_dir, int predefined_wish);
+
+  const std::vector<PhraseRecord>& records() const { return records_; }
+  bool predefined_wanted() const { return predefined_wanted_; }
+  void set_predefined_wanted(bool wanted) { predefined_wanted_ = wanted; }
+
+  // The edit dialog's add: the phrase's line breaks are stored as backslash-n.
+  void Add(const PhraseInput& input);
+  // The edit dialog in edit mode: what it opens with, and the row after a result of 1
+  // (the position keeps the row's sign).
+  PhraseInput EditInput(std::size_t row) const;
+  void ApplyEdit(std::size_t row, const PhraseInput& input);
+  void Remove(std::size_t row);
+  void SetEnabled(std::size_t row, bool enabled);
+  void SetAllEnabled(bool enabled);
+  // "恢复默认": every row goes and the predefined phrases are wanted again.
+  void RestoreDefaults();
+
+  // Stores the wish (see StorePredefinedPhraseWish) and writes the phrase file.
+  bool Confirm(const std::filesystem::path& user_dir, config::CustomSettings& default_settings,
+               int* wish) const;
+
+ private:
+  std::vector<PhraseRecord> records_;
+  bool predefined_wanted_ = true;
+};
+
 // Stores the predefined-phrase wish: "tempvar/user_need_sys_phrase" and "switches/@6/reset"
 // of the default configuration's customisation, and the window's integer.
 void StorePredefinedPhraseWish(config::CustomSettings& default_settings, bool wanted, int* wish);

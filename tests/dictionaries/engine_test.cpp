@@ -404,3 +404,52 @@ TEST_F(DictionaryEngineTest, UserPhrasesWrittenByTheProgramAreOffered) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DictionaryEngineTest, CustomPhraseDialogListReachesFileAndSettings) {
+  dictionaries::CustomPhraseList list;
+  list.Load(user_dir(), 0);
+  EXPECT_TRUE(list.records().empty());
+  EXPECT_FALSE(list.predefined_wanted());
+  list.Add({"ab", "ab\ncd", 3});
+  list.Add({"x", "叉", 1});
+  list.SetEnabled(0, false);
+  // Editing a switched-off row keeps it off.
+  EXPECT_EQ(list.EditInput(0).phrase, "ab\ncd");
+  EXPECT_EQ(list.EditInput(0).position, 3);
+  list.ApplyEdit(0, {"abc", "ab\nc", 4});
+  int wish = 0;
+  {
+    config::CustomSettings settings("default");
+    settings.Load();
+    ASSERT_TRUE(list.Confirm(user_dir(), settings, &wish));
+    ASSERT_TRUE(settings.Save());
+  }
+  EXPECT_EQ(wish, 0);
+  const std::vector<dictionaries::PhraseRecord> expected = {{"abc", "ab\\nc", -4}, {"x", "叉", 1}};
+  EXPECT_EQ(dictionaries::ReadUserPhrases(user_dir()), expected);
+
+  // Checking the row again writes the position back; restoring defaults empties the file
+  // and wants the predefined phrases again.
+  dictionaries::CustomPhraseList again;
+  again.Load(user_dir(), wish);
+  again.SetAllEnabled(true);
+  EXPECT_EQ(again.records()[0].position, 4);
+  again.RestoreDefaults();
+  {
+    config::CustomSettings settings("default");
+    settings.Load();
+    ASSERT_TRUE(again.Confirm(user_dir(), settings, &wish));
+    ASSERT_TRUE(settings.Save());
+  }
+  EXPECT_EQ(wish, 1);
+  EXPECT_TRUE(dictionaries::ReadUserPhrases(user_dir()).empty());
+  ASSERT_TRUE(engine_->Deploy());
+  config::Config compiled = config::Config::Open("default");
+  int need = -1;
+  ASSERT_TRUE(compiled.GetInt("tempvar/user_need_sys_phrase", &need));
+  EXPECT_EQ(need, 1);
+}
+
+}  // namespace
