@@ -153,7 +153,7 @@ int ClearUserDict(const char* dict_name) {
 }
 
 int ImportTextDict(const char* cell_name, const char* text_file, const char* schema_id) {
-  if (!rime_get_api()->get_user_data_dir || UserDataDir().empty()) {
+  if (UserDataDir().empty()) {
     throw std::runtime_error(kMsgNoEngine);
   }
   const std::string name = cell_name ? cell_name : "";

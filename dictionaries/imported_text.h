@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/paths.h"
+
 namespace dictionaries {
 
 inline constexpr const char kCellConfigId[] = "pinyin_imports.cell";
@@ -74,8 +76,9 @@ bool ImportWordList(ImportedTextList& list, const std::string& path,
 // Asks, then removes the row `index` ("删除"). Returns whether it was removed.
 bool ConfirmRemoveCell(ImportedTextList& list, std::size_t index, void* owner);
 
-// Runs this program's "compile_imports" as a child process; whether it ended with 0.
-bool RunCompileCommand(const std::filesystem::path& program);
+// Runs `program` (this program's executable) with "compile_imports" as a child process
+// and waits for it; whether it ended with 0.
+bool RunCompileCommand(const std::filesystem::path& program = platform::ExecutablePath());
 
 // On confirmation of the settings window: 1 nothing changed, -1 the cell configuration
 // cannot be opened, 0 otherwise. `compile` runs the compile command.
