@@ -14,6 +14,8 @@
 #include "app/dispatch.h"
 #include "app/display_scale.h"
 #include "platform/paths.h"
+#include "symbols/symbol_tip.h"
+#include "symbols/symbols_dlg.h"
 #include "ui_toolkit/application.h"
 #include "ui_toolkit/message_box_qt.h"
 #include "ui_toolkit/resources.h"
@@ -42,8 +44,15 @@ int RunAbout() {
 int RunSymbols() {
   // Qt follows the screen's resolution by itself, so there is no awareness to declare.
   if (ui_toolkit::RaiseRunningWindow(kSymbolsTitle)) return 0;
-  ui_toolkit::SetDisplayScale(SelectScale());
-  return NotAvailable("the symbols window");
+  // Without the engine the window still works; the recently used list is then not kept.
+  Deployer().Setup();
+  int scale = SelectScale();
+  symbols::CSymbolTipFactory::Install(scale);
+  ui_toolkit::SetDisplayScale(scale);
+  symbols::CSymbolsDlg window;
+  if (!window.loaded()) return 1;
+  window.exec();
+  return 0;
 }
 
 }  // namespace

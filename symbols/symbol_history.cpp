@@ -49,7 +49,7 @@ void AddUsedSymbol(std::vector<SymbolEntry>& recent, const SymbolEntry& entry) {
 
 SavedHistory LoadHistory(const SymbolCatalogue& catalogue) {
   SavedHistory saved;
-  if (!config::Engine()) return saved;
+  if (!config::EngineIsSetUp() || !config::Engine()) return saved;
   config::Config history = config::Config::OpenUser(kConfigId);
   if (!history.ok()) return saved;
   std::string text;
@@ -66,7 +66,7 @@ SavedHistory LoadHistory(const SymbolCatalogue& catalogue) {
 
 bool SaveHistory(const std::vector<SymbolEntry>& recent, ScreenPoint position,
                  ScreenPoint window_size) {
-  if (!config::Engine()) return false;
+  if (!config::EngineIsSetUp() || !config::Engine()) return false;
   config::Config history = config::Config::OpenUser(kConfigId);
   if (!history.ok()) return false;
   if (window_size.x != 0 && window_size.y != 0) {

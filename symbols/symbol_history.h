@@ -38,8 +38,8 @@ std::string JoinHistory(const std::vector<SymbolEntry>& recent);
 // the list is full, and the entry goes first.
 void AddUsedSymbol(std::vector<SymbolEntry>& recent, const SymbolEntry& entry);
 
-// Reads "symbol_history" through the engine (which must be set up); an empty list and no
-// position when the engine or the configuration is not there.
+// Reads "symbol_history" through the engine; an empty list and no position when the engine
+// is not set up in this process or the configuration cannot be opened.
 SavedHistory LoadHistory(const SymbolCatalogue& catalogue);
 // Stores the list, and the position when `window_size` is not empty (non-zero width and
 // height). False when the engine or the configuration is not there (nothing is stored).
