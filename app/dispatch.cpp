@@ -6,6 +6,7 @@
 #include "app/instance_mutex.h"
 #include "app/paths.h"
 #include "app/shared_ops.h"
+#include "app/usage.h"
 #include "platform/named_mutex.h"
 
 namespace app {
@@ -85,6 +86,7 @@ Mode SelectMode(const CommandLine& line) {
 int Dispatch(const CommandLine& line, const ModeHandlers& h) {
   switch (SelectMode(line)) {
     case Mode::kUnrecognised:
+      PrintUsage(std::cerr);
       return kExitUnrecognised;
     case Mode::kConfigCommand:
       return h.config_command ? h.config_command() : NotAvailable("the configuration command");

@@ -9,13 +9,16 @@ namespace {
 
 using testing_support::RunDeployer;
 
-TEST(ProcessTest, UnrecognisedFirstTokensEndWithMinusTen) {
+// A person who guesses a command wrong gets the usage on stderr; callers still see -10.
+TEST(ProcessTest, UnrecognisedFirstTokensPrintUsageAndEndWithMinusTen) {
   testing_support::ScopedTestEnv env;
   for (const auto& args : std::vector<std::vector<std::string>>{
-           {"/Deploy"}, {"--scale", "150"}, {"deploy"}, {"blue.qzs"}}) {
+           {"/Deploy"}, {"--scale", "150"}, {"deploy"}, {"blue.qzs"}, {"--help"}}) {
     auto result = RunDeployer(args);
     EXPECT_EQ(result.exit_code, 246) << args[0];  // -10 in eight bits
-    EXPECT_EQ(result.err, "") << args[0];
+    EXPECT_EQ(result.out, "") << args[0];
+    EXPECT_TRUE(result.err.starts_with("Usage: tovirinput-deployer")) << args[0];
+    EXPECT_NE(result.err.find("\n  /deploy "), std::string::npos) << args[0];
   }
   // Nothing was set up: no user data folder, no registry.
   EXPECT_FALSE(std::filesystem::exists(env.user_data_dir()));
