@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/service_version.h"
 #include "app/third_party_license.h"
+#include "base/service_version.h"
 #include "diagnostics/feedback.h"
 #include "ui_toolkit/resources.h"
 
@@ -23,8 +23,8 @@ CAboutDlg::CAboutDlg(QWidget* owner) : ui_toolkit::Dialog("dlg_about", owner) {
 
 void CAboutDlg::OnInitDialog() {
   std::error_code ec;
-  if (!std::filesystem::exists(ServicePath(), ec)) return;  // the layout's text stays
-  version_ = ServiceVersionText();
+  if (!std::filesystem::exists(base::ServicePath(), ec)) return;  // the layout's text stays
+  version_ = base::ServiceVersionText();
   Control<QLabel>("txt_version")
       ->setText(ui_toolkit::Resources::String("versiontxt") + QString::fromStdString(version_));
 }

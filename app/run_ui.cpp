@@ -9,10 +9,11 @@
 #include <system_error>
 
 #include "app/about_dlg.h"
-#include "app/command_line.h"
-#include "app/deployer.h"
 #include "app/dispatch.h"
 #include "app/display_scale.h"
+#include "base/command_line.h"
+#include "base/exit_codes.h"
+#include "deployment/deployer.h"
 #include "platform/paths.h"
 #include "symbols/symbol_tip.h"
 #include "symbols/symbols_dlg.h"
@@ -27,10 +28,7 @@ namespace {
 // Title of the symbols window.
 constexpr char kSymbolsTitle[] = "符号大全";
 
-int NotAvailable(const char* window) {
-  std::cerr << "tovirinput-deployer: " << window << " is not available in this build yet\n";
-  return kExitNotAvailable;
-}
+using base::NotAvailable;
 
 int RunAbout() {
   const QString title = ui_toolkit::Resources::String("about_title");
@@ -45,7 +43,7 @@ int RunSymbols() {
   // Qt follows the screen's resolution by itself, so there is no awareness to declare.
   if (ui_toolkit::RaiseRunningWindow(kSymbolsTitle)) return 0;
   // Without the engine the window still works; the recently used list is then not kept.
-  Deployer().Setup();
+  deployment::Deployer().Setup();
   int scale = SelectScale();
   symbols::CSymbolTipFactory::Install(scale);
   ui_toolkit::SetDisplayScale(scale);
@@ -64,10 +62,10 @@ int SelectScale() {
     // pixel ratio.
     dpi = static_cast<int>(std::lround(screen->logicalDotsPerInch() * screen->devicePixelRatio()));
   }
-  return app::SelectScale(TheCommandLine(), dpi);
+  return app::SelectScale(base::TheCommandLine(), dpi);
 }
 
-int Deployer::RunUi(int flags) {
+int RunUi(int flags) {
   if (!ui_toolkit::HaveDisplay()) {
     std::cerr << "tovirinput-deployer: there is no display to show the window on\n";
     return 1;
@@ -77,7 +75,7 @@ int Deployer::RunUi(int flags) {
   std::filesystem::current_path(platform::ProgramDir(), ec);
 
   ui_toolkit::Application application;
-  const CommandLine& line = TheCommandLine();
+  const base::CommandLine& line = base::TheCommandLine();
   if (line.command == "/about") return RunAbout();
   if (line.command == "/cfgwizard") return NotAvailable("the configuration wizard");
   if (line.command == "symbols" || line.command == "/symbols") return RunSymbols();

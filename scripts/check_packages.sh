@@ -64,7 +64,7 @@ dpkg-query -W -f='${Package} ${Essential} ${Priority}\n' |
   # an exec call or of RunProgram).
   for word in $( (find "$root/scripts" "$root/tests" -name '*.sh' -exec cat {} + |
                   sed -E 's/(^|[|;&(]|\$\(|\bthen|\bdo|\belse|\bexec|\btime|!)[[:space:]]*/\n/g' |
-                  grep -oE '^[A-Za-z][A-Za-z0-9_.+-]*'
+                  grep -oE '^[A-Za-z][A-Za-z0-9_.+-]*=?' | grep -v '=$'
                   find "$root" -path "$root/build*" -prune -o \( -name CMakeLists.txt -o -name '*.cmake' \) -print |
                     xargs grep -hoE 'find_program\([A-Za-z0-9_]+ +(NAMES +)?[A-Za-z][A-Za-z0-9_.+-]*' |
                     awk '{ print $NF }'

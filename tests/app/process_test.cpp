@@ -1,7 +1,7 @@
 // The program started as a real process, as installers and other programs start it.
 #include <gtest/gtest.h>
 
-#include "app/instance_mutex.h"
+#include "deployment/instance_mutex.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_env.h"
 
@@ -27,7 +27,7 @@ TEST(ProcessTest, UnrecognisedFirstTokensPrintUsageAndEndWithMinusTen) {
 
 TEST(ProcessTest, SecondInstanceOfTheFamilyIsRefused) {
   testing_support::ScopedTestEnv env;
-  testing_support::MutexHolder holder(app::kExclusiveMutexName);
+  testing_support::MutexHolder holder(deployment::kExclusiveMutexName);
   ASSERT_TRUE(holder.ready());
   for (const char* command : {"/deploy", "/cfgwizard", "/dict", "/sync"}) {
     auto result = RunDeployer({command});

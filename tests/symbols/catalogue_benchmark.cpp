@@ -25,8 +25,8 @@ void BM_LoadCatalogue(benchmark::State& state) {
 BENCHMARK(BM_LoadCatalogue)->Unit(benchmark::kMillisecond);
 
 // What the search box holds after each keystroke of these queries.
-const char* const kTyped[] = {"a", "al", "alp", "alpha", "带", "带圈", "带圈数", "带圈数字",
-                              "箭", "箭头", "x", "≈"};
+const char* const kTyped[] = {"a",      "al",       "alp", "alpha", "带", "带圈",
+                              "带圈数", "带圈数字", "箭",  "箭头",  "x",  "≈"};
 
 void BM_SearchPerKeystroke(benchmark::State& state) {
   static symbols::SymbolCatalogue catalogue = [] {
