@@ -12,7 +12,7 @@ packages=(
   libgsf-1-dev
   qt6-base-dev qt6-tools-dev libqt6opengl6-dev libxtst-dev libx11-dev fonts-noto-cjk
   libgtest-dev libgmock-dev libbenchmark-dev clang-format libyaml-cpp-dev
-  xvfb xauth x11-utils imagemagick
+  xvfb xauth x11-utils imagemagick xdotool
 )
 
 if [ "${1:-}" = "--list" ]; then
