@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <algorithm>
+#include <cmath>
 
 #include "ui_toolkit/resources.h"
 
@@ -17,9 +18,16 @@ constexpr int kWrapWidth = 500;
 constexpr int kPartGap = 2;
 constexpr int kCursorGap = 24;
 
+// Qt already draws device-independent pixels at the screen's pixel ratio: sizes grow only
+// by what the chosen scale asks beyond it (a "--scale" above the screen's).
+double ExtraScale(int scale) {
+  double ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+  return std::max(1.0, scale / (100.0 * ratio));
+}
+
 QFont TipFont(int pixels, int scale) {
   QFont font = QApplication::font();
-  font.setPixelSize(std::max(1, pixels * scale / 100));
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels * ExtraScale(scale)))));
   return font;
 }
 
@@ -52,7 +60,7 @@ CSymbolTip::CSymbolTip(int scale)
                            Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput),
       small_(TipFont(16, scale)),
       large_(TipFont(32, scale)),
-      margin_(5 * scale / 100) {
+      margin_(static_cast<int>(std::lround(5 * ExtraScale(scale)))) {
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAccessibleName("提示");

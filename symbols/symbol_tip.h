@@ -34,7 +34,8 @@ class CSymbolTip : public QWidget {
   Q_OBJECT
 
  public:
-  // `scale`: the display scale in percent.
+  // `scale`: the display scale in percent. Its fonts are 16 and 32 px, its margin 5 px, grown
+  // by what `scale` asks beyond the screen's own pixel ratio.
   explicit CSymbolTip(int scale);
 
   // The control the mouse is over and its text; nothing changes when it is the current one.
