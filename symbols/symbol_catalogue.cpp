@@ -139,16 +139,16 @@ std::optional<std::u16string> ReplaceEscapes(std::u16string_view text) {
 
 void InsertPlaceholders(std::vector<SymbolEntry>& sequence) {
   std::vector<SymbolEntry> out;
-  out.reserve(sequence.size());
-  for (std::size_t i = 0; i < sequence.size(); ++i) {
+  out.reserve(std::min(sequence.size(), kMaxCategoryCells));
+  for (std::size_t i = 0; i < sequence.size() && out.size() < kMaxCategoryCells; ++i) {
     if (i > 0) {
       const SymbolEntry& a = sequence[i - 1];
       const SymbolEntry& b = sequence[i];
       // 64-bit: indices come from the file and may be anything an int holds.
       std::int64_t gap = (static_cast<std::int64_t>(b.row) - a.row) * kGridColumns +
                          (static_cast<std::int64_t>(b.column) - a.column) - 1;
-      // A grid far larger than any screen shows is a broken file, not a layout.
-      gap = std::min<std::int64_t>(gap, 1 << 16);
+      auto room = static_cast<std::int64_t>(kMaxCategoryCells - out.size());
+      if (gap >= room) break;  // the symbol's cell lies past the grid
       if (gap > 0) out.insert(out.end(), static_cast<std::size_t>(gap), SymbolEntry{});
     }
     out.push_back(std::move(sequence[i]));

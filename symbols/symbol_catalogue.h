@@ -20,6 +20,10 @@ namespace symbols {
 
 // Width of a category's grid in cells.
 inline constexpr int kGridColumns = 12;
+// A category's grid holds at most this many cells: a cell is addressed by 16 bits of its
+// code (GetEntryByPosition). Cells past it are left out of the grid (search still finds
+// their symbols).
+inline constexpr std::size_t kMaxCategoryCells = 1u << 16;
 // Catalogues above this size are refused unread.
 inline constexpr std::uintmax_t kMaxCatalogueBytes = 16u << 20;
 
@@ -50,7 +54,8 @@ std::optional<std::u16string> ReplaceEscapes(std::u16string_view text);
 
 // Makes each entry's position in `sequence` its cell number on the grid: between two
 // consecutive entries, (row2 - row1) * 12 + (column2 - column1) - 1 placeholders are inserted
-// when that number is positive. Nothing goes before the first entry.
+// when that number is positive. Nothing goes before the first entry. The result holds at
+// most kMaxCategoryCells entries.
 void InsertPlaceholders(std::vector<SymbolEntry>& sequence);
 
 class SymbolCatalogue {

@@ -164,11 +164,19 @@ TEST(CatalogueTest, NoSymbolsMemberIsAnEmptyCatalogue) {
   EXPECT_EQ(catalogue.GetCategoryCount(), 0);
 }
 
-TEST(CatalogueTest, HugeIndicesDoNotBlowUpTheGrid) {
+TEST(CatalogueTest, TheGridStopsWhereCellCodesEnd) {
+  // Each symbol a million rows below the last: the grid would need billions of cells.
+  std::string members = At("a", 0, 0);
+  for (int i = 1; i < 50; ++i) {
+    members += "," + At(("s" + std::to_string(i)).c_str(), 0, i * 1000000);
+  }
   SymbolCatalogue catalogue;
-  ASSERT_TRUE(catalogue.LoadBytes(OneCategory(At("a", 0, 0) + "," + At("b", 0, 2147483647))));
-  EXPECT_LE(catalogue.Entries(u"c").size(), (1u << 16) + 2);
-  EXPECT_EQ(catalogue.Entries(u"c").back().key, u"b");
+  ASSERT_TRUE(catalogue.LoadBytes(OneCategory(At("z", 0, 0) + "," + At("y", 5, 5000))));
+  EXPECT_EQ(catalogue.Entries(u"c").size(), 60006u) << "z, 5000 * 12 + 4 placeholders, y";
+  ASSERT_TRUE(catalogue.LoadBytes(OneCategory(members)));
+  EXPECT_EQ(catalogue.Entries(u"c").size(), 1u) << "cells past the grid are left out";
+  EXPECT_EQ(catalogue.size(), 50u) << "search still finds them";
+  EXPECT_EQ(catalogue.Search(u"v").size(), 50u);
 }
 
 TEST(CatalogueFileTest, MissingHugeAndGoodFiles) {
