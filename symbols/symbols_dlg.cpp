@@ -34,9 +34,11 @@ QString TipText(const SymbolEntry& entry) { return Q(entry.value) + "\n" + Q(ent
 QWidget* MakeCell(QWidget* parent, bool with_empty_area,
                   const std::function<void(QAbstractButton*)>& clicked) {
   auto* cell = new QWidget(parent);
+  cell->setAccessibleName("符号格");
   cell->resize(kCellSize, kCellSize);
   auto* area = new QFrame(cell);
   area->setObjectName("area_symbol");
+  area->setAccessibleName("符号");
   area->setGeometry(0, 0, kCellSize - 2, kCellSize - 2);
   auto* button = new ui_toolkit::ImageButton(area);
   button->setObjectName("btn_symbol");
