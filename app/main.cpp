@@ -3,6 +3,7 @@
 #include "app/dispatch.h"
 #include "app/windows_module.h"
 #include "base/command_line.h"
+#include "deployment/compile_imports.h"
 #include "deployment/deployer.h"
 #include "platform/message_box.h"
 #include "skins/skin_commands.h"
@@ -18,6 +19,7 @@ app::ModeHandlers ProgramHandlers() {
   handlers.update_installation = [] { return deployer.UpdateInstallation(); };
   handlers.sync_user_data = [] { return deployer.SyncUserData(); };
   handlers.skin_command = [](const std::string& text) { return skins::RunSkinCommand(text); };
+  handlers.compile_imports = [] { return deployment::CompileImports(); };
   handlers.transfer_config02 = [] { return app::TransferConfig02(base::TheCommandLine()); };
   handlers.run_ui = [](int flags) { return app::RunWindows(flags); };
   return handlers;

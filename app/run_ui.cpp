@@ -13,8 +13,11 @@
 #include "app/display_scale.h"
 #include "base/command_line.h"
 #include "base/exit_codes.h"
+#include "deployment/deployer.h"
 #include "platform/display.h"
 #include "platform/paths.h"
+#include "symbols/symbol_tip.h"
+#include "symbols/symbols_dlg.h"
 #include "ui_toolkit/application.h"
 #include "ui_toolkit/resources.h"
 #include "ui_toolkit/skin.h"
@@ -39,8 +42,15 @@ int RunAbout() {
 int RunSymbols() {
   // Qt follows the screen's resolution by itself, so there is no awareness to declare.
   if (ui_toolkit::RaiseRunningWindow(kSymbolsTitle)) return 0;
-  ui_toolkit::SetDisplayScale(SelectScale());
-  return NotAvailable("the symbols window");
+  // Without the engine the window still works; the recently used list is then not kept.
+  deployment::Deployer().Setup();
+  int scale = SelectScale();
+  symbols::CSymbolTipFactory::Install(scale);
+  ui_toolkit::SetDisplayScale(scale);
+  symbols::CSymbolsDlg window;
+  if (!window.loaded()) return 1;
+  window.exec();
+  return 0;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "ui_toolkit/layout.h"
+#include "ui_toolkit/tile_view.h"
 
 namespace ui_toolkit {
 
@@ -135,6 +136,7 @@ void RegisterToolkitControls() {
   RegisterControlType("ImageView", [](QWidget* parent) { return new ImageView(parent); });
   RegisterControlType("AnimationView", [](QWidget* parent) { return new AnimationView(parent); });
   RegisterControlType("LinkButton", [](QWidget* parent) { return new LinkButton(parent); });
+  RegisterControlType("symbolstileview", [](QWidget* parent) { return new TileView(parent); });
 }
 
 }  // namespace ui_toolkit

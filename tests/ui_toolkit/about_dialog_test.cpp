@@ -152,7 +152,10 @@ RunUiOutcome RunUi(const char* line, int flags) {
         if (auto* label = window->findChild<QLabel*>("txt_version")) {
           outcome.version_line = label->text();
         }
-        QTest::mouseClick(window->findChild<QAbstractButton*>("btn_cancel"), Qt::LeftButton);
+        // The About dialog's "关闭", or the symbols window's close button.
+        auto* close = window->findChild<QAbstractButton*>("btn_cancel");
+        if (!close) close = window->findChild<QAbstractButton*>("btn_close");
+        QTest::mouseClick(close, Qt::LeftButton);
       },
       2000);
   outcome.result = app::RunUi(flags);
@@ -191,13 +194,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(WindowChoiceCase{"Wizard", "/cfgwizard", 0, base::kExitNotAvailable},
                     WindowChoiceCase{"SettingsWindow", "", 0, base::kExitNotAvailable},
                     WindowChoiceCase{"Install", "/install", 0, base::kExitNotAvailable},
-                    WindowChoiceCase{"Symbols", "symbols", 0, base::kExitNotAvailable},
                     // Another instance runs: only its window is brought forward.
                     WindowChoiceCase{"Activate", "", app::kRunUiActivate, 0}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(AboutDialogTest, TheSymbolsStartKeepsTheScaleItChose) {
-  RunUi("/symbols --scale 160", 0);
+TEST_F(AboutDialogTest, TheSymbolsStartOpensTheSymbolsWindowAtTheScaleItChose) {
+  RunUiOutcome outcome = RunUi("/symbols --scale 160", 0);
+  EXPECT_EQ(outcome.result, 0);
+  EXPECT_EQ(outcome.title, "符号大全");
   EXPECT_EQ(ui_toolkit::DisplayScale(), 150);
   ui_toolkit::SetDisplayScale(100);
 }
@@ -227,18 +231,17 @@ TEST_P(WindowProcessTest, ExitCodeAndMessage) {
   EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Starts, WindowProcessTest,
-    testing::Values(ProcessCase{"AboutWithoutDisplay",
-                                {"/about"},
-                                false,
-                                1,
-                                "there is no display to show the window on"},
-                    ProcessCase{"SymbolsNotBuiltYet",
-                                {"/symbols"},
-                                true,
-                                256 + base::kExitNotAvailable,
-                                "the symbols window is not available in this build yet"}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Starts, WindowProcessTest,
+                         testing::Values(ProcessCase{"AboutWithoutDisplay",
+                                                     {"/about"},
+                                                     false,
+                                                     1,
+                                                     "there is no display to show the window on"},
+                                         ProcessCase{"SymbolsWithoutDisplay",
+                                                     {"/symbols"},
+                                                     false,
+                                                     1,
+                                                     "there is no display to show the window on"}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
