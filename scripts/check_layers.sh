@@ -46,7 +46,8 @@ while IFS= read -r file; do
   fi
   while IFS= read -r hit; do
     line=${hit%%:*}
-    target=$(sed -E 's/^[^"]*"([^"]*)".*/\1/' <<< "${hit#*:}")
+    [[ ${hit#*:} =~ \"([^\"]*)\" ]] || continue
+    target=${BASH_REMATCH[1]}
     [[ $target == */* ]] || continue
     to=${target%%/*}
     if [[ $to == tests ]]; then
