@@ -4,17 +4,21 @@
 #include "app/dispatch.h"
 #include "app/maintenance.h"
 #include "config/engine.h"
+#include "config/engine_errors.h"
 #include "config/rime_config.h"
 
 namespace app {
 
 int Deployer::Deploy(bool show_busy_message) {
+  deploy_errors_.clear();
   MaintenanceScope scope(show_busy_message ? kMsgApplyAfterRestart : "");
   if (!scope.held()) return kExitRefused;
   if (RimeApi* api = config::Engine()) {
-    // Failures are the engine's to log; the service reloads whatever was compiled.
+    // The service reloads whatever was compiled; what failed is kept to be shown.
+    config::EngineErrorLog errors;
     api->deploy();
     for (const char* file : kDeployedConfigFiles) api->deploy_config_file(file, kConfigVersionKey);
+    deploy_errors_ = errors.lines();
   }
   scope.Finish();
   return 0;

@@ -13,7 +13,10 @@
 #include "app/deployer.h"
 #include "app/dispatch.h"
 #include "app/display_scale.h"
+#include "config/engine.h"
+#include "platform/message_box.h"
 #include "platform/paths.h"
+#include "settings_ui/main_dlg.h"
 #include "ui_toolkit/application.h"
 #include "ui_toolkit/message_box_qt.h"
 #include "ui_toolkit/resources.h"
@@ -46,6 +49,23 @@ int RunSymbols() {
   return NotAvailable("the symbols window");
 }
 
+// Message when the engine has no levers module: no setting can be read or written.
+constexpr char kMsgNoLevers[] = "输入法引擎缺少设置模块（levers），无法打开属性设置。";
+
+int RunSettingsWindow(Deployer& deployer) {
+  if (!config::Levers()) {
+    platform::ShowMessage(kMsgNoLevers, "", platform::MbIcon::kError);
+    return kExitEngineMissing;
+  }
+  settings_ui::CMainDlg window(deployer);
+  if (!window.loaded()) return 1;
+  // "--page page_gaoji" opens the window on that page.
+  const std::string page = TheCommandLine().Option("--page");
+  if (!page.empty()) window.SelectPage(QString::fromStdString(page));
+  window.exec();
+  return 0;
+}
+
 }  // namespace
 
 int SelectScale() {
@@ -76,7 +96,7 @@ int Deployer::RunUi(int flags) {
     ui_toolkit::ActivateRunningWindow(ui_toolkit::Resources::String("title"));
     return 0;
   }
-  return NotAvailable("the settings window");
+  return RunSettingsWindow(*this);
 }
 
 }  // namespace app
