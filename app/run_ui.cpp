@@ -53,7 +53,8 @@ int RunSymbols() {
 constexpr char kMsgNoLevers[] = "输入法引擎缺少设置模块（levers），无法打开属性设置。";
 
 int RunSettingsWindow(Deployer& deployer) {
-  if (!config::Levers()) {
+  // The window reads and writes through the engine that the deployment family set up.
+  if (!config::EngineIsSetUp() || !config::Levers()) {
     platform::ShowMessage(kMsgNoLevers, "", platform::MbIcon::kError);
     return kExitEngineMissing;
   }

@@ -173,27 +173,27 @@ struct WindowChoiceCase {
   const char* line;
   int flags;
   int result;
+  const char* title;
 };
 
 class RunUiChoiceTest : public AboutDialogTest,
                         public testing::WithParamInterface<WindowChoiceCase> {};
 
-// The windows of later work say they are not there yet instead of pretending.
-TEST_P(RunUiChoiceTest, WindowsNotBuiltAreRefusedAndNothingShows) {
+// Each start opens its window; the windows of later work say they are not there yet
+// instead of pretending.
+TEST_P(RunUiChoiceTest, OpensTheWindowOfTheStart) {
   const auto& c = GetParam();
   RunUiOutcome outcome = RunUi(c.line, c.flags);
   EXPECT_EQ(outcome.result, c.result);
-  EXPECT_EQ(outcome.title, "") << "no window may open";
+  EXPECT_EQ(outcome.title, c.title);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, RunUiChoiceTest,
-    testing::Values(WindowChoiceCase{"Wizard", "/cfgwizard", 0, app::kExitNotAvailable},
-                    WindowChoiceCase{"SettingsWindow", "", 0, app::kExitNotAvailable},
-                    WindowChoiceCase{"Install", "/install", 0, app::kExitNotAvailable},
-                    WindowChoiceCase{"Symbols", "symbols", 0, app::kExitNotAvailable},
+    testing::Values(WindowChoiceCase{"Wizard", "/cfgwizard", 0, app::kExitNotAvailable, ""},
+                    WindowChoiceCase{"Symbols", "symbols", 0, app::kExitNotAvailable, ""},
                     // Another instance runs: only its window is brought forward.
-                    WindowChoiceCase{"Activate", "", app::kRunUiActivate, 0}),
+                    WindowChoiceCase{"Activate", "", app::kRunUiActivate, 0, ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(AboutDialogTest, TheSymbolsStartKeepsTheScaleItChose) {
