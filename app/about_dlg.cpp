@@ -4,16 +4,16 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/service_version.h"
-#include "app/third_party_license.h"
+#include "base/service_version.h"
+#include "base/third_party_license.h"
 #include "diagnostics/feedback.h"
 #include "ui_toolkit/resources.h"
 
 namespace app {
 
 CAboutDlg::CAboutDlg(QWidget* owner) : ui_toolkit::Dialog("dlg_about", owner) {
-  OnClick("license_rime", [] { OpenThirdPartyLicense(); });
-  OnClick("license_other", [] { OpenThirdPartyLicense(); });
+  OnClick("license_rime", [] { base::OpenThirdPartyLicense(); });
+  OnClick("license_other", [] { base::OpenThirdPartyLicense(); });
   OnClick("btn_feedback", [this] {
     diagnostics::OpenFeedbackPage(ui_toolkit::Resources::String("feedbackurl").toStdString(),
                                   version_);
@@ -23,8 +23,8 @@ CAboutDlg::CAboutDlg(QWidget* owner) : ui_toolkit::Dialog("dlg_about", owner) {
 
 void CAboutDlg::OnInitDialog() {
   std::error_code ec;
-  if (!std::filesystem::exists(ServicePath(), ec)) return;  // the layout's text stays
-  version_ = ServiceVersionText();
+  if (!std::filesystem::exists(base::ServicePath(), ec)) return;  // the layout's text stays
+  version_ = base::ServiceVersionText();
   Control<QLabel>("txt_version")
       ->setText(ui_toolkit::Resources::String("versiontxt") + QString::fromStdString(version_));
 }

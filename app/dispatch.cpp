@@ -3,13 +3,21 @@
 #include <array>
 #include <iostream>
 
-#include "app/instance_mutex.h"
-#include "app/paths.h"
-#include "app/shared_ops.h"
+#include "app/usage.h"
+#include "base/exit_codes.h"
+#include "base/paths.h"
+#include "base/shared_ops.h"
+#include "deployment/instance_mutex.h"
 #include "platform/named_mutex.h"
 
 namespace app {
 namespace {
+
+using base::CommandLine;
+using base::kExitEngineMissing;
+using base::kExitRefused;
+using base::kExitUnrecognised;
+using base::NotAvailable;
 
 constexpr std::array<std::string_view, 15> kKnownTokens = {
     "/about",   "/transferconfig02", "setcfg",    "getcfg",   "/setcfg",
@@ -19,11 +27,6 @@ constexpr std::array<std::string_view, 15> kKnownTokens = {
 
 bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
-}
-
-int NotAvailable(const char* what) {
-  std::cerr << "tovirinput-deployer: " << what << " is not available in this build yet\n";
-  return kExitNotAvailable;
 }
 
 // Runs the deployment family once the single-instance mutex is held.
@@ -48,8 +51,8 @@ int RunDeploymentFamily(const CommandLine& line, const ModeHandlers& h) {
 // Start-up shared by the skin commands and the interactive and deployment family.
 void PrepareProcess(const ModeHandlers& h) {
   if (h.register_crash_reporter) h.register_crash_reporter("deployer");
-  std::string user_dir = UserDataDir();
-  if (!user_dir.empty()) MakeDirectoryPath(user_dir + "/");  // an error is ignored
+  std::string user_dir = base::UserDataDir();
+  if (!user_dir.empty()) base::MakeDirectoryPath(user_dir + "/");  // an error is ignored
 }
 
 }  // namespace
@@ -85,6 +88,7 @@ Mode SelectMode(const CommandLine& line) {
 int Dispatch(const CommandLine& line, const ModeHandlers& h) {
   switch (SelectMode(line)) {
     case Mode::kUnrecognised:
+      PrintUsage(std::cerr);
       return kExitUnrecognised;
     case Mode::kConfigCommand:
       return h.config_command ? h.config_command() : NotAvailable("the configuration command");
@@ -104,7 +108,7 @@ int Dispatch(const CommandLine& line, const ModeHandlers& h) {
   }
   PrepareProcess(h);
   platform::NamedMutex exclusive;
-  switch (exclusive.Create(kExclusiveMutexName)) {
+  switch (exclusive.Create(deployment::kExclusiveMutexName)) {
     case platform::NamedMutex::Outcome::kFailed:
       return kExitRefused;
     case platform::NamedMutex::Outcome::kAlreadyExists:

@@ -6,24 +6,15 @@
 #include <string>
 #include <string_view>
 
-#include "app/command_line.h"
+#include "base/command_line.h"
 
 namespace app {
-
-// Exit codes of the dispatch itself. The system keeps 8 bits of a process's exit code,
-// so a caller sees -10 as 246 and -1 as 255.
-inline constexpr int kExitUnrecognised = -10;
-inline constexpr int kExitRefused = 1;
-// The engine (or its levers module) is missing or cannot be set up.
-inline constexpr int kExitEngineMissing = -1;
-// A mode whose handler this build does not have yet.
-inline constexpr int kExitNotAvailable = -20;
 
 // Flags of RunUi.
 inline constexpr int kRunUiActivate = 1;
 
 // The handlers the modes hand over to. An empty handler stands for work this build cannot
-// do yet: its mode says so on stderr and ends with kExitNotAvailable.
+// do yet: its mode says so on stderr and ends with base::kExitNotAvailable.
 struct ModeHandlers {
   std::function<int()> config_command;                       // "setcfg", "getcfg"
   std::function<int()> compile_imports;                      // "compile_imports"
@@ -52,9 +43,9 @@ bool IsKnownToken(std::string_view token);
 // The line asks for a skin command or names a skin package.
 bool SkinTestHolds(std::string_view text);
 // The mode of a command line; the first rule that matches wins.
-Mode SelectMode(const CommandLine& line);
+Mode SelectMode(const base::CommandLine& line);
 
 // Runs the mode of `line` and returns the process exit code.
-int Dispatch(const CommandLine& line, const ModeHandlers& handlers);
+int Dispatch(const base::CommandLine& line, const ModeHandlers& handlers);
 
 }  // namespace app

@@ -36,7 +36,7 @@ int ScaleForDpi(int dpi) {
   return best;
 }
 
-int SelectScale(const CommandLine& line, int desktop_dpi) {
+int SelectScale(const base::CommandLine& line, int desktop_dpi) {
   std::string value = line.Option("--scale");
   if (!value.empty()) {
     if (auto scale = ScaleFromOption(value)) return *scale;

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/command_line.h"
+#include "base/command_line.h"
 
 namespace app {
 
@@ -20,6 +20,6 @@ std::optional<int> ScaleFromOption(std::string_view value);
 int ScaleForDpi(int dpi);
 
 // The option "--scale" when it gives a scale, else the screen's.
-int SelectScale(const CommandLine& line, int desktop_dpi);
+int SelectScale(const base::CommandLine& line, int desktop_dpi);
 
 }  // namespace app

@@ -1,10 +1,11 @@
 // Entry point of tovirinput-deployer.
 #include <iostream>
 
-#include "app/command_line.h"
-#include "app/deployer.h"
 #include "app/deployment.h"
 #include "app/dispatch.h"
+#include "app/run_ui.h"
+#include "base/command_line.h"
+#include "deployment/deployer.h"
 #include "skins/skin_commands.h"
 #include "ui_toolkit/message_box_qt.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 // The work each mode hands over to.
 app::ModeHandlers ProgramHandlers() {
-  static app::Deployer deployer;  // the engine set-up lives as long as the process
+  static deployment::Deployer deployer;  // the engine set-up lives as long as the process
   app::ModeHandlers handlers;
   handlers.setup_engine = [] { return deployer.Setup(); };
   handlers.deploy = [](bool show_busy_message) {
@@ -26,15 +27,15 @@ app::ModeHandlers ProgramHandlers() {
   handlers.update_installation = [] { return deployer.UpdateInstallation(); };
   handlers.sync_user_data = [] { return deployer.SyncUserData(); };
   handlers.skin_command = [](const std::string& text) { return skins::RunSkinCommand(text); };
-  handlers.transfer_config02 = [] { return app::TransferConfig02(app::TheCommandLine()); };
-  handlers.run_ui = [](int flags) { return deployer.RunUi(flags); };
+  handlers.transfer_config02 = [] { return app::TransferConfig02(base::TheCommandLine()); };
+  handlers.run_ui = [](int flags) { return app::RunUi(flags); };
   return handlers;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  app::SetTheCommandLine(app::ParseCommandLine(app::JoinArguments(argc, argv)));
+  base::SetTheCommandLine(base::ParseCommandLine(base::JoinArguments(argc, argv)));
   ui_toolkit::InstallMessageBoxes();
-  return app::Dispatch(app::TheCommandLine(), ProgramHandlers());
+  return app::Dispatch(base::TheCommandLine(), ProgramHandlers());
 }

@@ -9,11 +9,12 @@
 #include <system_error>
 
 #include "app/about_dlg.h"
-#include "app/command_line.h"
-#include "app/deployer.h"
 #include "app/dispatch.h"
 #include "app/display_scale.h"
+#include "base/command_line.h"
+#include "base/exit_codes.h"
 #include "config/engine.h"
+#include "deployment/deployer.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "settings_ui/main_dlg.h"
@@ -28,10 +29,7 @@ namespace {
 // Title of the symbols window.
 constexpr char kSymbolsTitle[] = "符号大全";
 
-int NotAvailable(const char* window) {
-  std::cerr << "tovirinput-deployer: " << window << " is not available in this build yet\n";
-  return kExitNotAvailable;
-}
+using base::NotAvailable;
 
 int RunAbout() {
   const QString title = ui_toolkit::Resources::String("about_title");
@@ -52,16 +50,17 @@ int RunSymbols() {
 // Message when the engine has no levers module: no setting can be read or written.
 constexpr char kMsgNoLevers[] = "输入法引擎缺少设置模块（levers），无法打开属性设置。";
 
-int RunSettingsWindow(Deployer& deployer) {
+int RunSettingsWindow() {
   // The window reads and writes through the engine that the deployment family set up.
   if (!config::EngineIsSetUp() || !config::Levers()) {
     platform::ShowMessage(kMsgNoLevers, "", platform::MbIcon::kError);
-    return kExitEngineMissing;
+    return base::kExitEngineMissing;
   }
+  deployment::Deployer deployer;
   settings_ui::CMainDlg window(deployer);
   if (!window.loaded()) return 1;
   // "--page page_gaoji" opens the window on that page.
-  const std::string page = TheCommandLine().Option("--page");
+  const std::string page = base::TheCommandLine().Option("--page");
   if (!page.empty()) window.SelectPage(QString::fromStdString(page));
   window.exec();
   return 0;
@@ -76,10 +75,10 @@ int SelectScale() {
     // pixel ratio.
     dpi = static_cast<int>(std::lround(screen->logicalDotsPerInch() * screen->devicePixelRatio()));
   }
-  return app::SelectScale(TheCommandLine(), dpi);
+  return app::SelectScale(base::TheCommandLine(), dpi);
 }
 
-int Deployer::RunUi(int flags) {
+int RunUi(int flags) {
   if (!ui_toolkit::HaveDisplay()) {
     std::cerr << "tovirinput-deployer: there is no display to show the window on\n";
     return 1;
@@ -89,7 +88,7 @@ int Deployer::RunUi(int flags) {
   std::filesystem::current_path(platform::ProgramDir(), ec);
 
   ui_toolkit::Application application;
-  const CommandLine& line = TheCommandLine();
+  const base::CommandLine& line = base::TheCommandLine();
   if (line.command == "/about") return RunAbout();
   if (line.command == "/cfgwizard") return NotAvailable("the configuration wizard");
   if (line.command == "symbols" || line.command == "/symbols") return RunSymbols();
@@ -97,7 +96,7 @@ int Deployer::RunUi(int flags) {
     ui_toolkit::ActivateRunningWindow(ui_toolkit::Resources::String("title"));
     return 0;
   }
-  return RunSettingsWindow(*this);
+  return RunSettingsWindow();
 }
 
 }  // namespace app

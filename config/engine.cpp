@@ -4,9 +4,7 @@
 
 #include <mutex>
 
-#include "app/deployer.h"
-#include "app/paths.h"
-#include "app/service_version.h"
+#include "base/service_version.h"
 #include "platform/paths.h"
 
 namespace config {
@@ -41,7 +39,7 @@ bool SetupEngine(const std::string& user_data_dir, const std::string& shared_dat
   }
   state.user_data_dir = user_data_dir;
   state.shared_data_dir = shared_data_dir;
-  state.distribution_version = app::ServiceVersionText();
+  state.distribution_version = base::ServiceVersionText();
   // The engine's log files go to the system's temporary folder.
   state.log_dir = platform::TempDir().string();
 
@@ -95,12 +93,3 @@ RimeLeversApi* Levers() {
 }
 
 }  // namespace config
-
-namespace app {
-
-bool Deployer::Setup(const std::string& user_data_dir, const std::string& shared_data_dir) {
-  return config::SetupEngine(user_data_dir.empty() ? UserDataDir() : user_data_dir,
-                             shared_data_dir.empty() ? SharedDataDir() : shared_data_dir);
-}
-
-}  // namespace app

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "config/engine.h"
+#include "config/pinyin_scheme.h"
 #include "platform/message_box.h"
-#include "spelling/apply_scheme.h"
 
 namespace config {
 namespace {
@@ -377,7 +377,7 @@ std::string LoadDoublePinyin(IControls& controls, const SettingsObjects& setting
   std::string current, selected;
   config.GetString("last_shuangpin_scheme", &current);
   config.GetString("user_selected_pinyin_scheme", &selected);
-  bool full = selected.empty() || selected == spelling::kFullPinyin;
+  bool full = selected.empty() || selected == kFullPinyin;
   controls.SetChecked("radio_quanpin", full);
   controls.SetChecked("radio_shuangpin", !full);
   controls.SetEnabled("btn_shuangpin", !full);
@@ -387,19 +387,19 @@ std::string LoadDoublePinyin(IControls& controls, const SettingsObjects& setting
 void ChooseFullPinyin(IControls& controls, SettingsObjects& settings) {
   controls.SetEnabled("btn_shuangpin", false);
   if (CustomSettings* pinyin = settings.Get(Store::kPinyin)) {
-    spelling::ApplyPinyinScheme(*pinyin, spelling::kFullPinyin, false);
+    ApplyPinyinScheme(*pinyin, kFullPinyin, false);
   }
 }
 
 void ChooseDoublePinyin(IControls& controls, SettingsObjects& settings, std::string* current,
                         bool main_window) {
   controls.SetEnabled("btn_shuangpin", true);
-  if (current->empty()) *current = spelling::kDefaultDoublePinyin;
+  if (current->empty()) *current = kDefaultDoublePinyin;
   CustomSettings* pinyin = settings.Get(Store::kPinyin);
   if (!pinyin) return;
   bool semicolon =
-      main_window && spelling::SchemeUsesSemicolon(settings.Config(Store::kPinyinRules), *current);
-  spelling::ApplyPinyinScheme(*pinyin, *current, semicolon);
+      main_window && SchemeUsesSemicolon(settings.Config(Store::kPinyinRules), *current);
+  ApplyPinyinScheme(*pinyin, *current, semicolon);
 }
 
 SchemaIds LoadSchemaIds(const SettingsObjects& settings) {

@@ -1,6 +1,6 @@
 #include "diagnostics/feedback.h"
 
-#include "app/paths.h"
+#include "base/paths.h"
 #include "diagnostics/machine_identity.h"
 
 namespace diagnostics {
@@ -30,7 +30,7 @@ std::string FeedbackLink(std::string_view url_template, std::string_view version
 }
 
 bool OpenFeedbackPage(std::string_view url_template, std::string_view version) {
-  return app::OpenUrl(FeedbackLink(url_template, version, GetMachineId()));
+  return base::OpenUrl(FeedbackLink(url_template, version, GetMachineId()));
 }
 
 }  // namespace diagnostics

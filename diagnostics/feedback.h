@@ -22,7 +22,7 @@ std::string FeedbackLink(std::string_view url_template, std::string_view version
                          std::string_view machine_id);
 
 // Opens the feedback link for this machine (GetMachineId) in the user's browser
-// (app::OpenUrl). Returns whether a browser could be started.
+// (base::OpenUrl). Returns whether a browser could be started.
 bool OpenFeedbackPage(std::string_view url_template, std::string_view version);
 
 }  // namespace diagnostics

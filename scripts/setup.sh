@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, when any is missing. Quick when all are
-# there; needs root (or sudo) only when something must be installed.
+# there; needs root (or sudo) only when something must be installed. With --list, prints
+# the packages and installs nothing (scripts/check_packages.sh checks the list against
+# what the build and the tests use).
 set -euo pipefail
 
 packages=(
@@ -12,6 +14,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-format libyaml-cpp-dev
   xvfb xauth x11-utils imagemagick
 )
+
+if [ "${1:-}" = "--list" ]; then
+  echo "${packages[*]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do

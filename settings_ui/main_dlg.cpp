@@ -11,8 +11,8 @@
 #include <set>
 #include <system_error>
 
-#include "app/service_version.h"
-#include "app/third_party_license.h"
+#include "base/service_version.h"
+#include "base/third_party_license.h"
 #include "config/engine.h"
 #include "config/key_bindings.h"
 #include "diagnostics/feedback.h"
@@ -63,7 +63,7 @@ std::vector<int> TabIconsAfterSelection(const std::vector<int>& icons, int selec
   return out;
 }
 
-CMainDlg::CMainDlg(app::Deployer& deployer, QWidget* owner)
+CMainDlg::CMainDlg(deployment::Deployer& deployer, QWidget* owner)
     : ui_toolkit::Dialog(kLayout, owner),
       deployer_(deployer),
       settings_(config::kMainWindowStores),
@@ -88,8 +88,8 @@ void CMainDlg::OnInitDialog() {
   ok_ = Control<QPushButton>("btn_ok");
 
   std::error_code ec;
-  if (std::filesystem::exists(app::ServicePath(), ec)) {
-    version_ = app::ServiceVersionText();
+  if (std::filesystem::exists(base::ServicePath(), ec)) {
+    version_ = base::ServiceVersionText();
     Control<QLabel>("txt_version")
         ->setText(ui_toolkit::Resources::String("versiontxt") + QString::fromStdString(version_));
   }
@@ -252,8 +252,8 @@ void CMainDlg::ConnectCommands() {
   }
 
   // The about page.
-  OnClicked("license_rime", [] { app::OpenThirdPartyLicense(); });
-  OnClicked("license_other", [] { app::OpenThirdPartyLicense(); });
+  OnClicked("license_rime", [] { base::OpenThirdPartyLicense(); });
+  OnClicked("license_other", [] { base::OpenThirdPartyLicense(); });
   OnClicked("btn_feedback", [this] {
     diagnostics::OpenFeedbackPage(ui_toolkit::Resources::String("feedbackurl").toStdString(),
                                   version_);

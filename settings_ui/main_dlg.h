@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/deployer.h"
 #include "config/setting_catalogue.h"
+#include "deployment/deployer.h"
 #include "settings_ui/deferred_calls.h"
 #include "settings_ui/main_dlg_actions.h"
 #include "settings_ui/widget_controls.h"
@@ -34,7 +34,7 @@ class CMainDlg : public ui_toolkit::Dialog {
 
  public:
   // Creates and loads the six custom settings objects, then initialises the window.
-  explicit CMainDlg(app::Deployer& deployer, QWidget* owner = nullptr);
+  explicit CMainDlg(deployment::Deployer& deployer, QWidget* owner = nullptr);
   ~CMainDlg() override;
 
   // Whether the levers module let the window make its settings objects.
@@ -70,7 +70,7 @@ class CMainDlg : public ui_toolkit::Dialog {
   template <class F>
   void OnClicked(const char* name, F handler);
 
-  app::Deployer& deployer_;
+  deployment::Deployer& deployer_;
   config::SettingsObjects settings_;
   WidgetControls controls_;
   DeferredCallQueue deferred_;

@@ -9,10 +9,10 @@
 #include <sstream>
 #include <system_error>
 
-#include "app/deployer.h"
-#include "app/paths.h"
+#include "base/paths.h"
 #include "config/engine.h"
 #include "config/rime_config.h"
+#include "deployment/deployer.h"
 #include "platform/atomic_file.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -179,7 +179,7 @@ void WriteCurrentSkin(const InstalledSkin& skin) {
 
 std::string BuiltInSkinFolder() { return (platform::ProgramDir() / "skin").string() + "/"; }
 
-std::string UserSkinFolder() { return app::UserDataDir() + "/skin/"; }
+std::string UserSkinFolder() { return base::UserDataDir() + "/skin/"; }
 
 void ScanSkinFolder(const std::string& folder, SkinType type, SkinList* list) {
   std::error_code ec;
@@ -269,7 +269,7 @@ void UnregisterSkinFileType() {
 }
 
 int RunSkinCommand(const std::string& text) {
-  app::Deployer deployer;
+  deployment::Deployer deployer;
   deployer.Setup();
   std::string work = text;
   bool silent = work.find(kSilent) != std::string::npos;

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/instance_mutex.h"
+#include "base/exit_codes.h"
+#include "deployment/instance_mutex.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_env.h"
 
@@ -18,7 +19,7 @@ struct ModeCase {
 class SelectModeTest : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(SelectModeTest, FirstMatchingRuleWins) {
-  EXPECT_EQ(app::SelectMode(app::ParseCommandLine(GetParam().text)), GetParam().mode)
+  EXPECT_EQ(app::SelectMode(base::ParseCommandLine(GetParam().text)), GetParam().mode)
       << GetParam().text;
 }
 
@@ -104,7 +105,7 @@ TEST_P(DeploymentFamilyTest, ComparesTheWholeLine) {
   testing_support::ScopedTestEnv env;
   Recorder recorder;
   recorder.result = 5;
-  int code = app::Dispatch(app::ParseCommandLine(GetParam().text), recorder.Handlers());
+  int code = app::Dispatch(base::ParseCommandLine(GetParam().text), recorder.Handlers());
   EXPECT_EQ(recorder.calls, GetParam().calls);
   bool utildict = GetParam().text.find("/utildict") != std::string::npos;
   EXPECT_EQ(code, utildict ? 0 : 5);
@@ -128,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DispatchTest, OtherModesSkipTheInstanceMutexAndStartUp) {
   testing_support::ScopedTestEnv env;
-  testing_support::MutexHolder holder(app::kExclusiveMutexName);
+  testing_support::MutexHolder holder(deployment::kExclusiveMutexName);
   ASSERT_TRUE(holder.ready());
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"/setcfg --x 1", "config"},
@@ -140,7 +141,7 @@ TEST(DispatchTest, OtherModesSkipTheInstanceMutexAndStartUp) {
   for (const auto& [text, call] : cases) {
     Recorder recorder;
     recorder.result = 3;
-    EXPECT_EQ(app::Dispatch(app::ParseCommandLine(text), recorder.Handlers()), 3) << text;
+    EXPECT_EQ(app::Dispatch(base::ParseCommandLine(text), recorder.Handlers()), 3) << text;
     EXPECT_EQ(recorder.calls, std::vector<std::string>{call}) << text;
   }
   EXPECT_FALSE(std::filesystem::exists(env.user_data_dir()));
@@ -150,14 +151,14 @@ TEST(DispatchTest, SkinCommandGetsTheWholeLineAndAlwaysEndsWithZero) {
   testing_support::ScopedTestEnv env;
   Recorder recorder;
   const std::string text = "/home/me/My Skins/blue.qzs /silent";
-  EXPECT_EQ(app::Dispatch(app::ParseCommandLine(text), recorder.Handlers()), 0);
+  EXPECT_EQ(app::Dispatch(base::ParseCommandLine(text), recorder.Handlers()), 0);
   EXPECT_EQ(recorder.calls, (std::vector<std::string>{"crash:deployer", "skin:" + text}));
   EXPECT_TRUE(std::filesystem::is_directory(env.user_data_dir()));
 }
 
 TEST(DispatchTest, SecondInstanceActivatesTheFirstOrGivesUp) {
   testing_support::ScopedTestEnv env;
-  testing_support::MutexHolder holder(app::kExclusiveMutexName);
+  testing_support::MutexHolder holder(deployment::kExclusiveMutexName);
   ASSERT_TRUE(holder.ready());
   const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
       {"/deploy", {"crash:deployer", "run_ui:1"}},
@@ -166,7 +167,7 @@ TEST(DispatchTest, SecondInstanceActivatesTheFirstOrGivesUp) {
   };
   for (const auto& [text, calls] : cases) {
     Recorder recorder;
-    EXPECT_EQ(app::Dispatch(app::ParseCommandLine(text), recorder.Handlers()), 1) << text;
+    EXPECT_EQ(app::Dispatch(base::ParseCommandLine(text), recorder.Handlers()), 1) << text;
     EXPECT_EQ(recorder.calls, calls) << text;
   }
 }
@@ -176,12 +177,12 @@ TEST(DispatchTest, MissingHandlersNeverReportSuccess) {
   app::ModeHandlers none;
   for (const char* text : {"/setcfg", "compile_imports", "/about", "/transferconfig02", "/deploy",
                            "/utildict", "", "/x/blue.qzs"}) {
-    EXPECT_EQ(app::Dispatch(app::ParseCommandLine(text), none), app::kExitNotAvailable) << text;
+    EXPECT_EQ(app::Dispatch(base::ParseCommandLine(text), none), base::kExitNotAvailable) << text;
   }
   Recorder recorder;
   recorder.setup_ok = false;
-  EXPECT_EQ(app::Dispatch(app::ParseCommandLine("/utildict"), recorder.Handlers()),
-            app::kExitEngineMissing);
+  EXPECT_EQ(app::Dispatch(base::ParseCommandLine("/utildict"), recorder.Handlers()),
+            base::kExitEngineMissing);
 }
 
 }  // namespace

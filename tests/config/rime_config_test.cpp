@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "app/deployer.h"
 #include "config/engine.h"
+#include "deployment/deployer.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/test_env.h"
 
@@ -28,7 +28,7 @@ class RimeConfigTest : public testing::Test {
 };
 
 TEST_F(RimeConfigTest, DeploymentCompilesTheSmallData) {
-  ASSERT_EQ(app::Deployer().Deploy(false), 0);
+  ASSERT_EQ(deployment::Deployer().Deploy(false), 0);
   for (const char* file :
        {"tiny.schema.yaml", "tiny.table.bin", "tiny.prism.bin", "default.yaml", "pinyin.yaml",
         "tovirinput.yaml", "wubi.yaml", "pinyin_rules.yaml", "vexo_pinyin.schema.yaml"}) {
@@ -148,7 +148,7 @@ TEST_F(RimeConfigTest, CustomisationsReachTheDeployedConfigurations) {
        }},
   };
   for (const auto& c : cases) EXPECT_TRUE(c.write()) << c.name;
-  ASSERT_EQ(app::Deployer().Deploy(false), 0);
+  ASSERT_EQ(deployment::Deployer().Deploy(false), 0);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CustomSettings settings(c.config_id);
@@ -164,7 +164,7 @@ TEST_F(RimeConfigTest, CustomisationsReachTheDeployedConfigurations) {
 }
 
 TEST_F(RimeConfigTest, ReadsLeavePresetDefaultsForMissingKeysAndOtherTypes) {
-  ASSERT_EQ(app::Deployer().Deploy(false), 0);
+  ASSERT_EQ(deployment::Deployer().Deploy(false), 0);
   CustomSettings wubi("wubi");
   EXPECT_FALSE(wubi.Load());  // no customisation file yet
   auto c = wubi.config();
@@ -226,9 +226,10 @@ TEST_F(RimeConfigTest, UserConfigurationListsKeepEveryRecord) {
 }
 
 TEST_F(RimeConfigTest, TheEngineStaysWithItsFirstFolders) {
-  EXPECT_TRUE(app::Deployer().Setup(engine_.user_dir().string(), engine_.shared_dir().string()));
-  EXPECT_FALSE(
-      app::Deployer().Setup((env_.root() / "elsewhere").string(), engine_.shared_dir().string()));
+  EXPECT_TRUE(
+      deployment::Deployer().Setup(engine_.user_dir().string(), engine_.shared_dir().string()));
+  EXPECT_FALSE(deployment::Deployer().Setup((env_.root() / "elsewhere").string(),
+                                            engine_.shared_dir().string()));
   EXPECT_EQ(config::EngineUserDataDir(), engine_.user_dir().string());
 }
 

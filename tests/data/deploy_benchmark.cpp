@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/deployment.h"
+#include "deployment/deployer.h"
 #include "tests/data/engine_fixture.h"
 #include "tests/support/test_env.h"
 
@@ -29,8 +29,8 @@ double DeploySeconds(RimeApi* api, const fs::path& shared, const fs::path& user)
   api->deployer_initialize(&traits);
   auto start = std::chrono::steady_clock::now();
   bool ok = api->deploy();
-  for (const char* file : app::kDeployedConfigFiles) {
-    ok = api->deploy_config_file(file, app::kConfigVersionKey) && ok;
+  for (const char* file : deployment::kDeployedConfigFiles) {
+    ok = api->deploy_config_file(file, deployment::kConfigVersionKey) && ok;
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   api->finalize();

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/deployment.h"
+#include "deployment/deployer.h"
 
 namespace data_test {
 
@@ -56,8 +56,8 @@ UserFolder::~UserFolder() {
 bool UserFolder::Deploy() {
   bool ok = Api()->deploy();
   // The same configuration files, with the same version key, as the program's deployment.
-  for (const char* file : app::kDeployedConfigFiles) {
-    ok = Api()->deploy_config_file(file, app::kConfigVersionKey) && ok;
+  for (const char* file : deployment::kDeployedConfigFiles) {
+    ok = Api()->deploy_config_file(file, deployment::kConfigVersionKey) && ok;
   }
   return ok;
 }

@@ -19,11 +19,12 @@
 #include <regex>
 #include <thread>
 
-#include "app/command_line.h"
-#include "app/deployer.h"
+#include "app/run_ui.h"
+#include "base/command_line.h"
 #include "config/engine.h"
 #include "config/key_bindings.h"
 #include "config/rime_config.h"
+#include "deployment/deployer.h"
 #include "platform/paths.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/pe_fixture.h"
@@ -64,7 +65,7 @@ class Sandbox {
     fs::create_directories(user_dir_);
     // The engine's log files go to the temporary folder of its set-up.
     testing_support::ScopedEnvVar tmpdir("TMPDIR", (root_ / "log").string());
-    if (!app::Deployer().Setup(user_dir_.string(), TOVIR_DATA_DIR)) {
+    if (!deployment::Deployer().Setup(user_dir_.string(), TOVIR_DATA_DIR)) {
       throw std::runtime_error("the engine cannot be set up");
     }
     atexit([] {
@@ -153,7 +154,7 @@ class MainDlgTest : public testing::Test {
   testing_support::ScopedTestEnv env_;
   testing_support::RecordingMessageBox boxes_;
   testing_support::RecordingShell shell_;
-  app::Deployer deployer_;
+  deployment::Deployer deployer_;
 };
 
 // --- What the window shows -------------------------------------------------------------
@@ -764,19 +765,19 @@ TEST_F(MainDlgTest, EveryControlHasAnAccessibleName) {
 
 TEST_F(MainDlgTest, AStartWithoutArgumentsOpensTheWindowOnTheAskedPage) {
   for (const char* line : {"", "/install --page page_gaoji"}) {
-    app::SetTheCommandLine(app::ParseCommandLine(line));
+    base::SetTheCommandLine(base::ParseCommandLine(line));
     QString title, page;
     testing_support::WhenModalShown act([&](QWidget* window) {
       title = window->windowTitle();
       page = window->findChild<QTabWidget*>("tab_main")->currentWidget()->objectName();
       window->findChild<QAbstractButton*>("btn_cancel")->click();
     });
-    EXPECT_EQ(deployer_.RunUi(0), 0) << line;
+    EXPECT_EQ(app::RunUi(0), 0) << line;
     EXPECT_TRUE(act.ran()) << line;
     EXPECT_EQ(title, "属性设置");
     EXPECT_EQ(page, *line ? "page_gaoji" : "page_normal");
   }
-  app::SetTheCommandLine({});
+  base::SetTheCommandLine({});
 }
 
 // "/deploy" prints the engine's lines on stderr; its exit code stays that of the deployment.

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "app/deployer.h"
+#include "deployment/deployer.h"
 
 namespace testing_support {
 namespace fs = std::filesystem;
@@ -62,7 +62,7 @@ EngineSandbox::EngineSandbox() {
       old_tmpdir ? std::optional<std::string>(old_tmpdir) : std::nullopt;
   fs::create_directories(root_ / "log");
   setenv("TMPDIR", (root_ / "log").c_str(), 1);
-  bool set_up = app::Deployer().Setup(user_dir_.string(), shared_dir_.string());
+  bool set_up = deployment::Deployer().Setup(user_dir_.string(), shared_dir_.string());
   if (saved) {
     setenv("TMPDIR", saved->c_str(), 1);
   } else {

@@ -11,9 +11,10 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/command_line.h"
-#include "app/deployer.h"
 #include "app/dispatch.h"
+#include "app/run_ui.h"
+#include "base/command_line.h"
+#include "base/exit_codes.h"
 #include "diagnostics/machine_identity.h"
 #include "platform/paths.h"
 #include "tests/support/pe_fixture.h"
@@ -135,7 +136,7 @@ TEST_F(AboutDialogTest, BothCloseButtonsAndEscapeEndTheDialog) {
   }
 }
 
-// Runs Deployer::RunUi for a command line and reports what window, if any, it showed.
+// Runs RunUi for a command line and reports what window, if any, it showed.
 struct RunUiOutcome {
   int result = 0;
   QString title;
@@ -143,7 +144,7 @@ struct RunUiOutcome {
 };
 
 RunUiOutcome RunUi(const char* line, int flags) {
-  app::SetTheCommandLine(app::ParseCommandLine(line));
+  base::SetTheCommandLine(base::ParseCommandLine(line));
   RunUiOutcome outcome;
   WhenModalShown inspect(
       [&](QWidget* window) {
@@ -154,9 +155,8 @@ RunUiOutcome RunUi(const char* line, int flags) {
         QTest::mouseClick(window->findChild<QAbstractButton*>("btn_cancel"), Qt::LeftButton);
       },
       2000);
-  app::Deployer deployer;
-  outcome.result = deployer.RunUi(flags);
-  app::SetTheCommandLine({});
+  outcome.result = app::RunUi(flags);
+  base::SetTheCommandLine({});
   return outcome;
 }
 
@@ -190,8 +190,8 @@ TEST_P(RunUiChoiceTest, OpensTheWindowOfTheStart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, RunUiChoiceTest,
-    testing::Values(WindowChoiceCase{"Wizard", "/cfgwizard", 0, app::kExitNotAvailable, ""},
-                    WindowChoiceCase{"Symbols", "symbols", 0, app::kExitNotAvailable, ""},
+    testing::Values(WindowChoiceCase{"Wizard", "/cfgwizard", 0, base::kExitNotAvailable, ""},
+                    WindowChoiceCase{"Symbols", "symbols", 0, base::kExitNotAvailable, ""},
                     // Another instance runs: only its window is brought forward.
                     WindowChoiceCase{"Activate", "", app::kRunUiActivate, 0, ""}),
     [](const auto& p) { return std::string(p.param.name); });
@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ProcessCase{"SymbolsNotBuiltYet",
                                 {"/symbols"},
                                 true,
-                                256 + app::kExitNotAvailable,
+                                256 + base::kExitNotAvailable,
                                 "the symbols window is not available in this build yet"}),
     [](const auto& p) { return std::string(p.param.name); });
 

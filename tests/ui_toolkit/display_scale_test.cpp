@@ -15,7 +15,7 @@ class SelectScaleTest : public testing::TestWithParam<ScaleCase> {};
 
 TEST_P(SelectScaleTest, OptionFirstThenTheScreen) {
   const auto& c = GetParam();
-  EXPECT_EQ(app::SelectScale(app::ParseCommandLine(c.line), c.dpi), c.scale);
+  EXPECT_EQ(app::SelectScale(base::ParseCommandLine(c.line), c.dpi), c.scale);
 }
 
 INSTANTIATE_TEST_SUITE_P(

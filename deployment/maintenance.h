@@ -2,12 +2,13 @@
 // service told before and after.
 #pragma once
 
+#include <optional>
 #include <string>
 
-#include "app/instance_mutex.h"
+#include "deployment/instance_mutex.h"
 #include "service_link/vexo_client.h"
 
-namespace app {
+namespace deployment {
 
 // Takes the deployer lock (see DeployerLock for `busy_message`); when it is held, connects
 // to the service and sends START_MAINTENANCE. Finish() closes the deployer mutex first and
@@ -16,19 +17,19 @@ namespace app {
 // finishes an unfinished scope.
 class MaintenanceScope {
  public:
-  explicit MaintenanceScope(const std::string& busy_message);
+  explicit MaintenanceScope(const std::optional<std::string>& busy_message);
   ~MaintenanceScope();
   MaintenanceScope(const MaintenanceScope&) = delete;
   MaintenanceScope& operator=(const MaintenanceScope&) = delete;
 
-  // Whether the lock is held and the operation may run.
-  bool held() const { return lock_.state() == DeployerLock::State::kHeld; }
+  // Whether the lock is held and the operation may run; false again after Finish().
+  bool held() const { return lock_.held(); }
+  // Does nothing when the lock is not held (never was, or the scope finished already).
   void Finish();
 
  private:
   DeployerLock lock_;
   vexo::Client client_;
-  bool finished_ = false;
 };
 
-}  // namespace app
+}  // namespace deployment

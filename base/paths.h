@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace app {
+namespace base {
 
 // Registry key (HKEY_CURRENT_USER) of the product's values.
 inline constexpr const char kProductRegistryKey[] = "Software\\TovirInput";
@@ -26,4 +26,4 @@ std::string AppDataDir(bool create);
 // "http://" in front of it. Returns whether a browser could be started.
 bool OpenUrl(const std::string& text);
 
-}  // namespace app
+}  // namespace base

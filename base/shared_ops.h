@@ -9,7 +9,7 @@
 
 #include "platform/registry.h"
 
-namespace app {
+namespace base {
 
 struct Guid {
   std::uint32_t data1 = 0;
@@ -50,4 +50,4 @@ std::uint32_t RegistryNumber(platform::Hive hive, std::string_view key, std::str
 // Number of UTF-16 code units the UTF-8 text would take.
 size_t Utf16Length(std::string_view utf8);
 
-}  // namespace app
+}  // namespace base

@@ -1,4 +1,4 @@
-#include "app/command_line.h"
+#include "base/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ class TokeniserTest : public ::testing::TestWithParam<TokenCase> {};
 
 TEST_P(TokeniserTest, SplitsCommandAndOptions) {
   const auto& c = GetParam();
-  auto line = app::ParseCommandLine(c.text);
+  auto line = base::ParseCommandLine(c.text);
   EXPECT_EQ(line.text, c.text);
   EXPECT_EQ(line.command, c.command);
   EXPECT_EQ(line.options, c.options);
@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"--scale 150", "--scale", {}}));
 
 TEST(CommandLineTest, AbsentOptionReadsEmpty) {
-  auto line = app::ParseCommandLine("/setcfg --x 1");
+  auto line = base::ParseCommandLine("/setcfg --x 1");
   EXPECT_TRUE(line.HasOption("--x"));
   EXPECT_FALSE(line.HasOption("--y"));
   EXPECT_EQ(line.Option("--y"), "");
@@ -52,8 +52,8 @@ TEST(CommandLineTest, AbsentOptionReadsEmpty) {
 
 TEST(CommandLineTest, ArgumentsAreJoinedWithSingleBlanks) {
   const char* argv[] = {"/usr/bin/prog", "/home/me/My Skins/blue.qzs", "/silent"};
-  EXPECT_EQ(app::JoinArguments(3, argv), "/home/me/My Skins/blue.qzs /silent");
-  EXPECT_EQ(app::JoinArguments(1, argv), "");
+  EXPECT_EQ(base::JoinArguments(3, argv), "/home/me/My Skins/blue.qzs /silent");
+  EXPECT_EQ(base::JoinArguments(1, argv), "");
 }
 
 }  // namespace

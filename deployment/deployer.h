@@ -1,15 +1,26 @@
-// The object that sets the engine up and runs the deployment commands and the windows.
+// The object that sets the engine up for this process and runs the deployment commands.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
-namespace app {
+namespace deployment {
+
+// Configuration files recompiled after every full deployment, in this order, each with
+// kConfigVersionKey as its version key.
+inline constexpr std::array<const char*, 5> kDeployedConfigFiles = {
+    "pinyin.yaml", "tovirinput.yaml", "wubi.yaml", "pinyin_rules.yaml", "vexo_pinyin.schema.yaml"};
+inline constexpr const char kConfigVersionKey[] = "config_version";
+
+// The engine task that "/dict" runs.
+inline constexpr const char kInstallationUpdateTask[] = "installation_update";
 
 class Deployer {
  public:
   // Sets the engine up for this process. Empty directories mean the defaults:
-  // UserDataDir() and SharedDataDir(). Returns whether the engine could be set up.
+  // base::UserDataDir() and base::SharedDataDir(). Returns whether the engine could be set
+  // up (see config::SetupEngine).
   bool Setup(const std::string& user_data_dir = {}, const std::string& shared_data_dir = {});
 
   // Full deployment; 0 done, 1 refused (another deployment runs, or the lock failed).
@@ -23,12 +34,8 @@ class Deployer {
   // "/sync": user data synchronisation; 0 done, 1 refused or not started.
   int SyncUserData();
 
-  // Opens the window the command line asks for and runs it; returns the result of its
-  // message loop. Defined by the UI library.
-  int RunUi(int flags);
-
  private:
   std::vector<std::string> deploy_errors_;
 };
 
-}  // namespace app
+}  // namespace deployment

@@ -1,4 +1,4 @@
-#include "app/paths.h"
+#include "base/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ TEST(UserDataDirTest, RegistryValueOrApplicationDataFolder) {
                                                          "RimeUserDir", *c.value));
     }
     std::string expected = c.use_value ? c.value->text : env.user_data_dir().string();
-    EXPECT_EQ(app::UserDataDir(), expected) << c.name;
+    EXPECT_EQ(base::UserDataDir(), expected) << c.name;
     // The fallback folder is made when it is used.
     EXPECT_EQ(std::filesystem::is_directory(env.user_data_dir()), !c.use_value) << c.name;
   }
@@ -47,14 +47,14 @@ TEST(AppDataDirTest, FollowsTheDataHomeAndCreatesOnlyWhenAsked) {
   testing_support::ScopedTestEnv env;
   unsetenv("XDG_DATA_HOME");
   auto expected = env.home() / ".local/share/TovirInput";
-  EXPECT_EQ(app::AppDataDir(false), expected.string());
+  EXPECT_EQ(base::AppDataDir(false), expected.string());
   EXPECT_FALSE(std::filesystem::exists(expected));
-  EXPECT_EQ(app::AppDataDir(true), expected.string());
+  EXPECT_EQ(base::AppDataDir(true), expected.string());
   EXPECT_TRUE(std::filesystem::is_directory(expected));
 }
 
 TEST(SharedDataDirTest, IsDataBesideTheExecutable) {
-  EXPECT_EQ(app::SharedDataDir(), (platform::ProgramDir() / "data").string());
+  EXPECT_EQ(base::SharedDataDir(), (platform::ProgramDir() / "data").string());
 }
 
 using testing_support::RecordingShell;
@@ -62,9 +62,9 @@ using testing_support::RecordingShell;
 TEST(OpenUrlTest, AddsTheSchemeOnlyWhenMissing) {
   testing_support::ScopedTestEnv env;
   RecordingShell shell;
-  EXPECT_TRUE(app::OpenUrl("www.example.com/a"));
-  EXPECT_TRUE(app::OpenUrl("https://example.com/b"));
-  EXPECT_TRUE(app::OpenUrl("http://example.com/c"));
+  EXPECT_TRUE(base::OpenUrl("www.example.com/a"));
+  EXPECT_TRUE(base::OpenUrl("https://example.com/b"));
+  EXPECT_TRUE(base::OpenUrl("http://example.com/c"));
   EXPECT_EQ(shell.opened,
             (std::vector<std::string>{"http://www.example.com/a", "https://example.com/b",
                                       "http://example.com/c"}));
@@ -75,11 +75,11 @@ TEST(OpenUrlTest, FallsBackToTheBrowserTheRegistryNames) {
   testing_support::ScopedTestEnv env;
   RecordingShell shell;
   shell.open_works = false;
-  EXPECT_TRUE(app::OpenUrl("example.com"));
+  EXPECT_TRUE(base::OpenUrl("example.com"));
   ASSERT_TRUE(platform::Registry::Default().SetValue(
       Hive::kLocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE",
       "", RegValue::Sz("/opt/browser")));
-  EXPECT_TRUE(app::OpenUrl("example.com"));
+  EXPECT_TRUE(base::OpenUrl("example.com"));
   EXPECT_EQ(shell.started, (std::vector<std::string>{"x-www-browser http://example.com",
                                                      "/opt/browser http://example.com"}));
 }

@@ -5,7 +5,7 @@
 
 #include "config/rime_config.h"
 
-namespace spelling {
+namespace config {
 
 // The id of full pinyin, and the scheme chosen when double pinyin is first picked.
 inline constexpr const char kFullPinyin[] = "quanpin";
@@ -17,10 +17,10 @@ inline constexpr const char kSemicolonOverride[] = "weiruan_shuangpin";
 // to include its optional override, "user_selected_pinyin_scheme" to the id and, for a
 // double-pinyin scheme, "last_shuangpin_scheme" to the id. `uses_semicolon` matters only
 // for user-defined schemes (ids beginning with "user").
-void ApplyPinyinScheme(config::CustomSettings& pinyin, const std::string& id, bool uses_semicolon);
+void ApplyPinyinScheme(CustomSettings& pinyin, const std::string& id, bool uses_semicolon);
 
 // Whether the user-defined scheme `id` puts a final on ";": some rule of its list in
 // `pinyin_rules` contains ";/". False for ids that do not begin with "user".
-bool SchemeUsesSemicolon(const config::ConfigRef& pinyin_rules, const std::string& id);
+bool SchemeUsesSemicolon(const ConfigRef& pinyin_rules, const std::string& id);
 
-}  // namespace spelling
+}  // namespace config

@@ -1,4 +1,4 @@
-#include "app/shared_ops.h"
+#include "base/shared_ops.h"
 
 #include <sys/stat.h>
 
@@ -6,7 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-namespace app {
+namespace base {
 
 std::string GuidToText(const Guid& g) {
   char buf[40];
@@ -149,4 +149,4 @@ size_t Utf16Length(std::string_view utf8) {
   return units;
 }
 
-}  // namespace app
+}  // namespace base

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-namespace app {
+namespace base {
 
 // File name of the input method service in the program folder.
 inline constexpr const char kServiceExecutable[] = "TovirInputService.exe";
@@ -17,4 +17,4 @@ std::filesystem::path ServicePath();
 // version resource is missing.
 std::string ServiceVersionText();
 
-}  // namespace app
+}  // namespace base

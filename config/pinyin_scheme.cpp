@@ -1,20 +1,20 @@
-#include "spelling/apply_scheme.h"
+#include "config/pinyin_scheme.h"
 
-namespace spelling {
+namespace config {
 namespace {
 
 bool IsUserScheme(const std::string& id) { return id.rfind("user", 0) == 0; }
 
-void CustomizeInclude(config::CustomSettings& settings, const std::string& key,
+void CustomizeInclude(CustomSettings& settings, const std::string& key,
                       const std::string& reference) {
-  config::Config item = config::Config::Scratch();
+  Config item = Config::Scratch();
   item.SetString("__include", reference);
   settings.CustomizeItem(key, item);
 }
 
 }  // namespace
 
-void ApplyPinyinScheme(config::CustomSettings& pinyin, const std::string& id, bool uses_semicolon) {
+void ApplyPinyinScheme(CustomSettings& pinyin, const std::string& id, bool uses_semicolon) {
   CustomizeInclude(pinyin, "pinyin_rules", "pinyin_rules:/" + id);
   const std::string override_name =
       IsUserScheme(id) && uses_semicolon ? std::string(kSemicolonOverride) : id;
@@ -23,7 +23,7 @@ void ApplyPinyinScheme(config::CustomSettings& pinyin, const std::string& id, bo
   if (id != kFullPinyin) pinyin.CustomizeString("last_shuangpin_scheme", id);
 }
 
-bool SchemeUsesSemicolon(const config::ConfigRef& pinyin_rules, const std::string& id) {
+bool SchemeUsesSemicolon(const ConfigRef& pinyin_rules, const std::string& id) {
   if (!IsUserScheme(id)) return false;
   for (const std::string& rule : pinyin_rules.GetStringList(id + "/__append")) {
     if (rule.find(";/") != std::string::npos) return true;
@@ -31,4 +31,4 @@ bool SchemeUsesSemicolon(const config::ConfigRef& pinyin_rules, const std::strin
   return false;
 }
 
-}  // namespace spelling
+}  // namespace config

@@ -6,8 +6,8 @@
 #include <functional>
 #include <mutex>
 
-#include "app/deployer.h"
-#include "app/instance_mutex.h"
+#include "deployment/deployer.h"
+#include "deployment/instance_mutex.h"
 #include "platform/named_mutex.h"
 #include "service_link/vexo_client.h"
 #include "tests/support/engine_fixture.h"
@@ -37,7 +37,7 @@ struct Observed {
 
 void Observe(ServicePeer& peer, Observed& observed) {
   peer.OnMessage([&observed](const ServicePeer::Message& m) {
-    bool held = platform::NamedMutex::Exists(app::kDeployerMutexName);
+    bool held = platform::NamedMutex::Exists(deployment::kDeployerMutexName);
     std::lock_guard lock(observed.mutex);
     observed.messages.emplace_back(m.bytes, held);
   });
@@ -150,7 +150,7 @@ TEST_F(DeploymentTest, TheDistributionIsNamedWithTheServiceVersion) {
 TEST_F(DeploymentTest, ARunningOperationRefusesTheCommands) {
   const std::vector<std::pair<const char*, std::string>> cases = {
       {"/deploy", ""}, {"/dict", kBusyLine}, {"/sync", kBusyLine}};
-  MutexHolder holder(app::kDeployerMutexName);
+  MutexHolder holder(deployment::kDeployerMutexName);
   ASSERT_TRUE(holder.ready());
   ServicePeer peer;
   for (const auto& [args, message] : cases) {
@@ -166,7 +166,7 @@ TEST_F(DeploymentTest, ARunningOperationRefusesTheCommands) {
 
 struct BusyCase {
   const char* name;
-  std::function<int(app::Deployer&)> run;
+  std::function<int(deployment::Deployer&)> run;
   const char* message;  // null: none
 };
 
@@ -177,12 +177,12 @@ TEST_F(DeploymentTest, BusyMessagesHaveNoOwnerTheProductTitleAndTheInformationIc
       {"dict", [](auto& d) { return d.UpdateInstallation(); }, "系统忙，请稍候再试。"},
       {"sync", [](auto& d) { return d.SyncUserData(); }, "系统忙，请稍候再试。"},
   };
-  MutexHolder holder(app::kDeployerMutexName);
+  MutexHolder holder(deployment::kDeployerMutexName);
   ASSERT_TRUE(holder.ready());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     testing_support::RecordingMessageBox boxes;
-    app::Deployer deployer;
+    deployment::Deployer deployer;
     EXPECT_EQ(c.run(deployer), 1);
     if (!c.message) {
       EXPECT_TRUE(boxes.shown.empty());

@@ -1,13 +1,13 @@
-#include "app/paths.h"
+#include "base/paths.h"
 
 #include <system_error>
 
-#include "app/shared_ops.h"
+#include "base/shared_ops.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 
-namespace app {
+namespace base {
 namespace {
 
 // "RimeUserDir" is read into a buffer of 260 UTF-16 units, terminator included.
@@ -48,4 +48,4 @@ bool OpenUrl(const std::string& text) {
   return platform::Shell().Start(browser, url);
 }
 
-}  // namespace app
+}  // namespace base

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace app {
+namespace base {
 
 struct CommandLine {
   // The arguments as one line, joined by single blanks, without the program path.
@@ -34,4 +34,4 @@ std::string JoinArguments(int argc, const char* const* argv);
 const CommandLine& TheCommandLine();
 void SetTheCommandLine(CommandLine line);
 
-}  // namespace app
+}  // namespace base

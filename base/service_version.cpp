@@ -1,9 +1,9 @@
-#include "app/service_version.h"
+#include "base/service_version.h"
 
 #include "platform/file_version.h"
 #include "platform/paths.h"
 
-namespace app {
+namespace base {
 
 std::filesystem::path ServicePath() { return platform::ProgramDir() / kServiceExecutable; }
 
@@ -12,4 +12,4 @@ std::string ServiceVersionText() {
   return version ? platform::FormatFileVersion(*version) : std::string();
 }
 
-}  // namespace app
+}  // namespace base

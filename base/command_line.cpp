@@ -1,8 +1,8 @@
-#include "app/command_line.h"
+#include "base/command_line.h"
 
 #include <vector>
 
-namespace app {
+namespace base {
 namespace {
 
 CommandLine g_command_line;
@@ -57,4 +57,4 @@ const CommandLine& TheCommandLine() { return g_command_line; }
 
 void SetTheCommandLine(CommandLine line) { g_command_line = std::move(line); }
 
-}  // namespace app
+}  // namespace base
