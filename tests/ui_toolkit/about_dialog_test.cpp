@@ -100,6 +100,8 @@ TEST_F(AboutDialogTest, TheLayoutAsTheUserSeesIt) {
   EXPECT_EQ(dialog.Control<QAbstractButton>("license_rime")->text(), "librime");
   EXPECT_EQ(dialog.Control<QAbstractButton>("license_other")->text(), "开源项目");
   EXPECT_EQ(dialog.Control<QAbstractButton>("btn_cancel")->text(), "关闭");
+  // The caption's close button shows only an image; screen readers still name it.
+  EXPECT_EQ(dialog.Control<QAbstractButton>("btn_close")->accessibleName(), "关闭");
 }
 
 TEST_F(AboutDialogTest, LinksOpenTheLicenceTextsAndFeedbackCarriesTheVersion) {
