@@ -1,6 +1,7 @@
 #include "ui_toolkit/layout.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QHash>
 #include <QUiLoader>
 #include <algorithm>
@@ -26,16 +27,6 @@ class Loader : public QUiLoader {
   }
 };
 
-// Style sheets in layouts may name colours ("@color/link.color").
-void FillStyleSheetColors(QWidget* root) {
-  QList<QWidget*> widgets = root->findChildren<QWidget*>();
-  widgets.prepend(root);
-  for (QWidget* w : widgets) {
-    QString sheet = w->styleSheet();
-    if (sheet.contains("@color/")) w->setStyleSheet(Resources::FillColors(sheet));
-  }
-}
-
 }  // namespace
 
 void RegisterControlType(const QString& class_name, ControlFactory factory) {
@@ -44,19 +35,27 @@ void RegisterControlType(const QString& class_name, ControlFactory factory) {
 
 QWidget* LoadLayout(const QString& name, QWidget* parent, QString* error) {
   QByteArray xml = Resources::Layout(name);
+  // Style sheets in layouts may name colours ("@color/link.color"). They are filled in
+  // before the controls are made, so that every control is styled once.
+  if (xml.contains("@color/")) xml = Resources::FillColors(QString::fromUtf8(xml)).toUtf8();
   if (xml.isEmpty()) {
     if (error) *error = "no layout named " + name;
     return nullptr;
   }
   QBuffer buffer(&xml);
   buffer.open(QIODevice::ReadOnly);
+  // A loader loads, as it is made, every Qt Designer plugin under the library paths (the
+  // quick widget's brings in Qt Quick and QML). The program's layouts need none: the loader
+  // is made while the paths are empty.
+  const QStringList library_paths = QCoreApplication::libraryPaths();
+  QCoreApplication::setLibraryPaths({});
   Loader loader;
+  QCoreApplication::setLibraryPaths(library_paths);
   QWidget* root = loader.load(&buffer, parent);
   if (!root) {
     if (error) *error = "layout " + name + ": " + loader.errorString();
     return nullptr;
   }
-  FillStyleSheetColors(root);
   return root;
 }
 
