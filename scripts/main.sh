@@ -33,10 +33,10 @@ fi
 echo "Deployed the shipped data in $(awk "BEGIN { printf \"%.2f\", $end - $start }") s."
 echo "Schemas:"
 for schema in $(sed -n 's/^  - schema: *//p' "$compiled/default.yaml"); do
-  file="$compiled/$schema.schema.yaml"
-  if [ -f "$file" ]; then
-    printf '  %-12s %s (dictionary: %s)\n' "$schema" "$(yaml_value "$file" schema name)" \
-      "$(yaml_value "$file" translator dictionary)"
+  schema_file="$compiled/$schema.schema.yaml"
+  if [ -f "$schema_file" ]; then
+    printf '  %-12s %s (dictionary: %s)\n' "$schema" "$(yaml_value "$schema_file" schema name)" \
+      "$(yaml_value "$schema_file" translator dictionary)"
   else
     printf '  %-12s not compiled\n' "$schema"
   fi

@@ -211,6 +211,18 @@ std::vector<std::string> Session::PageCandidates() {
   return result;
 }
 
+std::vector<std::string> Session::PageComments() {
+  std::vector<std::string> result;
+  RIME_STRUCT(RimeContext, context);
+  if (!Api()->get_context(id_, &context)) return result;
+  for (int i = 0; i < context.menu.num_candidates; ++i) {
+    const char* comment = context.menu.candidates[i].comment;
+    result.push_back(comment ? comment : "");
+  }
+  Api()->free_context(&context);
+  return result;
+}
+
 int Session::PageNumber() {
   RIME_STRUCT(RimeContext, context);
   if (!Api()->get_context(id_, &context)) return -1;

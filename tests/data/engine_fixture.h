@@ -122,6 +122,8 @@ class Session {
   std::vector<std::string> Candidates(size_t limit = 30);
   // The candidates of the current page only.
   std::vector<std::string> PageCandidates();
+  // Their comments, in the same order.
+  std::vector<std::string> PageComments();
   int PageNumber();
   // The text committed since the last call.
   std::string TakeCommit();
