@@ -198,6 +198,18 @@ INSTANTIATE_TEST_SUITE_P(
                     WindowChoiceCase{"Activate", "", app::kRunUiActivate, 0, ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// The settings window reads and writes through the engine: without it (or without its
+// levers module) the start says so and ends with the engine's exit code, opening nothing.
+TEST_F(AboutDialogTest, TheSettingsWindowNeedsTheEngine) {
+  testing_support::RecordingMessageBox boxes;
+  RunUiOutcome outcome = RunUi("", 0);
+  EXPECT_EQ(outcome.result, base::kExitEngineMissing);
+  EXPECT_EQ(outcome.title, "");
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_NE(boxes.shown[0].text.find("levers"), std::string::npos) << boxes.shown[0].text;
+  EXPECT_EQ(boxes.shown[0].icon, platform::MbIcon::kError);
+}
+
 TEST_F(AboutDialogTest, TheSymbolsStartKeepsTheScaleItChose) {
   RunUi("/symbols --scale 160", 0);
   EXPECT_EQ(ui_toolkit::DisplayScale(), 150);
