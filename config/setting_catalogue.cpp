@@ -45,7 +45,7 @@ bool ShownOn(const SettingRow& row, int value) {
   return row.shown == Shown::kWhenNonZero ? value != 0 : value == row.on;
 }
 
-// The index of the item whose data (or text) equals the value; -1 when there is none.
+// The index of the item whose number equals `data`; -1 when there is none.
 int FindData(const IControls& controls, std::string_view list, int data) {
   for (int i = 0, n = controls.ItemCount(list); i < n; ++i) {
     if (controls.ItemAt(list, i).data == data) return i;
@@ -53,6 +53,7 @@ int FindData(const IControls& controls, std::string_view list, int data) {
   return -1;
 }
 
+// The index of the item whose text equals `text` exactly; -1 when there is none.
 int FindText(const IControls& controls, std::string_view list, const std::string& text) {
   for (int i = 0, n = controls.ItemCount(list); i < n; ++i) {
     if (controls.ItemAt(list, i).text == text) return i;
@@ -161,19 +162,19 @@ const SettingRow* FindRow(std::string_view control) {
   return nullptr;
 }
 
-void LoadedValues::Set(const char* key, int value) {
+void LoadedValues::Set(const char* control, int value) {
   for (auto& [k, v] : values_) {
-    if (k == key) {
+    if (k == control) {
       v = value;
       return;
     }
   }
-  values_.emplace_back(key, value);
+  values_.emplace_back(control, value);
 }
 
-int LoadedValues::Get(const char* key) const {
+int LoadedValues::Get(const char* control) const {
   for (const auto& [k, v] : values_) {
-    if (k == key) return v;
+    if (k == control) return v;
   }
   return 0;
 }
@@ -192,7 +193,7 @@ bool LoadRow(const SettingRow& row, IControls& controls, const SettingsObjects& 
   bool on = ShownOn(row, value);
   controls.SetChecked(row.control, on);
   if (row.off_control) controls.SetChecked(row.off_control, !on);
-  if (loaded) loaded->Set(row.key, value);
+  if (loaded) loaded->Set(row.control, value);
   return true;
 }
 
@@ -210,9 +211,10 @@ bool ChangeRow(std::string_view control, IControls& controls, SettingsObjects& s
   if (row->at_confirm()) return true;
   CustomSettings* object = settings.Get(row->store);
   if (!object) return true;
-  // A radio pair writes the constant of the radio that was clicked.
-  int value = row->off_control && control == row->off_control ? row->off : row->on;
-  if (!row->off_control) value = RowValue(*row, controls);
+  // A check box stores what its new state stands for; a radio of a pair stores its own
+  // constant.
+  int value = RowValue(*row, controls);
+  if (row->off_control) value = control == row->off_control ? row->off : row->on;
   if (row->is_bool) {
     object->CustomizeBool(row->key, value != 0);
   } else {
@@ -225,7 +227,7 @@ void SaveUserRows(const IControls& controls, const LoadedValues& loaded) {
   for (const SettingRow& row : kCatalogue) {
     if (!row.at_confirm() || !controls.Has(row.control)) continue;
     int value = RowValue(row, controls);
-    if (value == loaded.Get(row.key)) continue;
+    if (value == loaded.Get(row.control)) continue;
     Config user = Config::OpenUser(StoreId(Store::kUser));
     user.SetBool(row.key, value != 0);
     user.Close();

@@ -119,11 +119,12 @@ extern const std::vector<SettingRow> kCatalogue;
 // The row with this control (either radio of a pair), or nullptr.
 const SettingRow* FindRow(std::string_view control);
 
-// The value a row had when the window loaded (the fallback when nothing was stored).
+// The value each row had when the window loaded (the fallback when nothing was stored),
+// by the row's control.
 class LoadedValues {
  public:
-  void Set(const char* key, int value);
-  int Get(const char* key) const;  // 0 when the row was not loaded
+  void Set(const char* control, int value);
+  int Get(const char* control) const;  // 0 when the row was not loaded
 
  private:
   std::vector<std::pair<std::string, int>> values_;

@@ -330,7 +330,7 @@ void CMainDlg::SaveAndRelease() {
     if (auto& save = TheMainDlgActions().save_switch_hotkey) save(this);
     defaults->Save();
     const bool paired = controls_.IsChecked("chk_punc_pair");
-    if (paired != (loaded_.Get("tempvar/select_punc_pair") != 0)) {
+    if (paired != (loaded_.Get("chk_punc_pair") != 0)) {
       config::WritePunctuationPatch(paired);
     }
   }

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <regex>
 #include <thread>
@@ -325,6 +326,60 @@ TEST_F(MainDlgTest, TheVersionLineNamesTheServiceVersion) {
   platform::SetProgramDirForTesting(std::nullopt);
   EXPECT_EQ(w->Control<QLabel>("txt_version")->text(), "版本号：1.0.0.271");
   EXPECT_EQ(w->version(), "1.0.0.271");
+}
+
+// The wizard's view: fewer controls and four settings objects, over the same table.
+class FewControls : public config::IControls {
+ public:
+  explicit FewControls(std::map<std::string, bool> checked) : checked_(std::move(checked)) {}
+  bool Has(std::string_view name) const override { return checked_.count(std::string(name)); }
+  bool IsChecked(std::string_view name) const override {
+    auto it = checked_.find(std::string(name));
+    return it != checked_.end() && it->second;
+  }
+  void SetChecked(std::string_view name, bool on) override {
+    if (Has(name)) checked_[std::string(name)] = on;
+  }
+  bool IsEnabled(std::string_view) const override { return true; }
+  void SetEnabled(std::string_view, bool) override {}
+  void SetItems(std::string_view, const std::vector<Item>&) override {}
+  int Selection(std::string_view) const override { return -1; }
+  void Select(std::string_view, int) override {}
+  int ItemCount(std::string_view) const override { return 0; }
+  Item ItemAt(std::string_view, int) const override { return {}; }
+  void* Owner() const override { return nullptr; }
+
+ private:
+  std::map<std::string, bool> checked_;
+};
+
+TEST_F(MainDlgTest, TheTableServesAWindowWithFewerControlsAndObjects) {
+  Customise("default", "  \"mode/wubi\": true\n");
+  Customise("wubi", "  \"speller/auto_select\": false\n");
+  config::SettingsObjects settings(config::kWizardStores);
+  ASSERT_TRUE(settings.ok());
+  EXPECT_EQ(settings.Get(config::Store::kWubi), nullptr);
+  FewControls controls({{"radio_pinyin", true},
+                        {"radio_wubi", false},
+                        {"radio_hor", false},
+                        {"radio_ver", false},
+                        {"chk_4codeunique", true}});
+  config::LoadedValues loaded;
+  config::LoadCatalogue(controls, settings, &loaded);
+  EXPECT_TRUE(controls.IsChecked("radio_wubi"));
+  EXPECT_FALSE(controls.IsChecked("radio_pinyin"));
+  EXPECT_TRUE(controls.IsChecked("radio_hor"));
+  // Its configuration is not held: the row is skipped and the control keeps its state.
+  EXPECT_TRUE(controls.IsChecked("chk_4codeunique"));
+  controls.SetChecked("radio_ver", true);
+  EXPECT_TRUE(config::ChangeRow("radio_ver", controls, settings));
+  EXPECT_TRUE(config::ChangeRow("chk_4codeunique", controls, settings));
+  EXPECT_FALSE(config::ChangeRow("btn_ok", controls, settings));
+  settings.Get(config::Store::kTovirinput)->Save();
+  EXPECT_NE(CustomFile("tovirinput").find("style/horizontal\": false"), std::string::npos)
+      << CustomFile("tovirinput");
+  EXPECT_NE(CustomFile("wubi").find("auto_select\": false"), std::string::npos)
+      << "untouched: " << CustomFile("wubi");
 }
 
 // --- Changes and the confirm -----------------------------------------------------------
