@@ -5,8 +5,10 @@
 #include "app/dispatch.h"
 #include "app/run_ui.h"
 #include "base/command_line.h"
+#include "deployment/compile_imports.h"
 #include "deployment/deployer.h"
 #include "skins/skin_commands.h"
+#include "ui_toolkit/file_dialog_qt.h"
 #include "ui_toolkit/message_box_qt.h"
 
 namespace {
@@ -27,6 +29,7 @@ app::ModeHandlers ProgramHandlers() {
   handlers.update_installation = [] { return deployer.UpdateInstallation(); };
   handlers.sync_user_data = [] { return deployer.SyncUserData(); };
   handlers.skin_command = [](const std::string& text) { return skins::RunSkinCommand(text); };
+  handlers.compile_imports = [] { return deployment::CompileImports(); };
   handlers.transfer_config02 = [] { return app::TransferConfig02(base::TheCommandLine()); };
   handlers.run_ui = [](int flags) { return app::RunUi(flags); };
   return handlers;
@@ -37,5 +40,6 @@ app::ModeHandlers ProgramHandlers() {
 int main(int argc, char** argv) {
   base::SetTheCommandLine(base::ParseCommandLine(base::JoinArguments(argc, argv)));
   ui_toolkit::InstallMessageBoxes();
+  ui_toolkit::InstallFileDialogs();
   return app::Dispatch(base::TheCommandLine(), ProgramHandlers());
 }

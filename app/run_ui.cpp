@@ -18,6 +18,8 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "settings_ui/main_dlg.h"
+#include "symbols/symbol_tip.h"
+#include "symbols/symbols_dlg.h"
 #include "ui_toolkit/application.h"
 #include "ui_toolkit/message_box_qt.h"
 #include "ui_toolkit/resources.h"
@@ -43,8 +45,15 @@ int RunAbout() {
 int RunSymbols() {
   // Qt follows the screen's resolution by itself, so there is no awareness to declare.
   if (ui_toolkit::RaiseRunningWindow(kSymbolsTitle)) return 0;
-  ui_toolkit::SetDisplayScale(SelectScale());
-  return NotAvailable("the symbols window");
+  // Without the engine the window still works; the recently used list is then not kept.
+  deployment::Deployer().Setup();
+  int scale = SelectScale();
+  symbols::CSymbolTipFactory::Install(scale);
+  ui_toolkit::SetDisplayScale(scale);
+  symbols::CSymbolsDlg window;
+  if (!window.loaded()) return 1;
+  window.exec();
+  return 0;
 }
 
 // Message when the engine has no levers module: no setting can be read or written.

@@ -2,20 +2,28 @@
 # Starts a window mode of the built program under a private Xvfb display and saves a PNG of
 # its window.
 #
-#   scripts/screenshot.sh [--scale PERCENT] OUTPUT.png [PROGRAM ARGUMENTS...]
+#   scripts/screenshot.sh [--scale PERCENT] [--do COMMANDS] OUTPUT.png [PROGRAM ARGUMENTS...]
 #
 # --scale renders the whole UI at that percentage (Qt's device pixel ratio), the way a
-# high-resolution screen shows it. Examples:
+# high-resolution screen shows it. --do runs shell COMMANDS once the window is shown and
+# before the picture is taken, as a user would act on it (xdotool clicks and types; $wx and
+# $wy hold the window's screen position). Examples:
 #   scripts/screenshot.sh about.png /about
 #   scripts/screenshot.sh --scale 200 about@2x.png /about
+#   scripts/screenshot.sh --do 'xdotool mousemove $((wx + 250)) $((wy + 20)) click 1 type alpha' \
+#     search.png /symbols
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scale=100
-if [ "${1:-}" = "--scale" ]; then
-  scale=$2
-  shift 2
-fi
-[ $# -ge 1 ] || { sed -n '2,11p' "$0" >&2; exit 2; }
+actions=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --scale) scale=$2; shift 2 ;;
+    --do) actions=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
+[ $# -ge 1 ] || { sed -n '2,15p' "$0" >&2; exit 2; }
 output=$1
 shift
 program=build/program/tovirinput-deployer
@@ -54,6 +62,14 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$window" ] || { cat "$home/out.log" >&2; echo "no window appeared" >&2; exit 1; }
+# The pointer waits outside the window, so no control shows its hover look by chance.
+xdotool mousemove 0 0 2> /dev/null || true
+if [ -n "$actions" ]; then
+  sleep 0.5
+  read -r wx wy < <(xwininfo -id "$window" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } END { print x, y }')
+  export wx wy
+  bash -c "$actions"
+fi
 sleep 0.7
-import -window "$window" "$output"
+import -window "${TOVIR_SCREENSHOT_WINDOW:-$window}" "$output"
 echo "$output: $(identify -format '%wx%h' "$output") window $window"

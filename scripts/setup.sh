@@ -7,13 +7,14 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config git
-  librime-dev librime1 librime-bin libgoogle-glog-dev rime-data-luna-pinyin rime-data-wubi rime-prelude rime-essay
+  librime-dev librime1 librime-bin libgoogle-glog-dev darts libmarisa-dev rime-data-luna-pinyin rime-data-wubi rime-prelude rime-essay
   librime-plugin-lua libopencc-data
   libcapnp-dev capnproto libboost-dev libtinyxml-dev libminizip-dev zlib1g-dev rapidjson-dev
   libgsf-1-dev
-  qt6-base-dev qt6-tools-dev libqt6opengl6-dev libxtst-dev libx11-dev fonts-noto-cjk
+  python3
+  qt6-base-dev qt6-tools-dev libqt6opengl6-dev libxtst-dev libx11-dev fonts-noto-cjk fonts-noto-color-emoji
   libgtest-dev libgmock-dev libbenchmark-dev clang-format libyaml-cpp-dev
-  xvfb xauth x11-utils imagemagick
+  xvfb xauth x11-utils imagemagick xdotool
 )
 
 if [ "${1:-}" = "--list" ]; then

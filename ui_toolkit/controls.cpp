@@ -6,6 +6,7 @@
 
 #include "ui_toolkit/layout.h"
 #include "ui_toolkit/resources.h"
+#include "ui_toolkit/tile_view.h"
 
 namespace ui_toolkit {
 
@@ -197,6 +198,7 @@ void RegisterToolkitControls() {
   RegisterControlType("AnimationView", [](QWidget* parent) { return new AnimationView(parent); });
   RegisterControlType("LinkButton", [](QWidget* parent) { return new LinkButton(parent); });
   RegisterControlType("SideTabWidget", [](QWidget* parent) { return new SideTabWidget(parent); });
+  RegisterControlType("symbolstileview", [](QWidget* parent) { return new TileView(parent); });
 }
 
 }  // namespace ui_toolkit
