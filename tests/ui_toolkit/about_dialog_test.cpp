@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <optional>
 
@@ -207,9 +208,14 @@ TEST_F(AboutDialogTest, TheSettingsWindowNeedsTheEngine) {
   // The symbols window sets the engine up in this process; this test must come first.
   if (config::EngineIsSetUp()) GTEST_SKIP() << "an earlier test set the engine up";
   testing_support::RecordingMessageBox boxes;
-  RunUiOutcome outcome = RunUi("", 0);
-  EXPECT_EQ(outcome.result, base::kExitEngineMissing);
-  EXPECT_EQ(outcome.title, "");
+  // Should a window open after all, it is closed again (and the test fails below).
+  QObject guard;
+  QTimer::singleShot(3000, &guard, [] {
+    if (QWidget* window = QApplication::activeModalWidget()) window->close();
+  });
+  base::SetTheCommandLine(base::ParseCommandLine(""));
+  EXPECT_EQ(app::RunUi(0), base::kExitEngineMissing);
+  base::SetTheCommandLine({});
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_NE(boxes.shown[0].text.find("levers"), std::string::npos) << boxes.shown[0].text;
   EXPECT_EQ(boxes.shown[0].icon, platform::MbIcon::kError);
