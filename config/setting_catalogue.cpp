@@ -61,9 +61,20 @@ int FindText(const IControls& controls, std::string_view list, const std::string
   return -1;
 }
 
+// A font face as the engine gets it: at most kMaxFaceBytes of UTF-8, cut before a
+// character that would not fit whole.
+constexpr std::size_t kMaxFaceBytes = 1023;
+
 std::string SelectedText(const IControls& controls, std::string_view list) {
   int index = controls.Selection(list);
-  return index < 0 ? std::string() : controls.ItemAt(list, index).text;
+  if (index < 0) return {};
+  std::string text = controls.ItemAt(list, index).text;
+  if (text.size() > kMaxFaceBytes) {
+    std::size_t end = kMaxFaceBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text.resize(end);
+  }
+  return text;
 }
 
 std::vector<IControls::Item> NumberItems(const int* first, const int* last) {
