@@ -4,16 +4,16 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/third_party_license.h"
 #include "base/service_version.h"
+#include "base/third_party_license.h"
 #include "diagnostics/feedback.h"
 #include "ui_toolkit/resources.h"
 
 namespace app {
 
 CAboutDlg::CAboutDlg(QWidget* owner) : ui_toolkit::Dialog("dlg_about", owner) {
-  OnClick("license_rime", [] { OpenThirdPartyLicense(); });
-  OnClick("license_other", [] { OpenThirdPartyLicense(); });
+  OnClick("license_rime", [] { base::OpenThirdPartyLicense(); });
+  OnClick("license_other", [] { base::OpenThirdPartyLicense(); });
   OnClick("btn_feedback", [this] {
     diagnostics::OpenFeedbackPage(ui_toolkit::Resources::String("feedbackurl").toStdString(),
                                   version_);

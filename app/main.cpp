@@ -1,4 +1,6 @@
 // Entry point of tovirinput-deployer.
+#include <iostream>
+
 #include "app/deployment.h"
 #include "app/dispatch.h"
 #include "app/windows_module.h"
@@ -15,7 +17,14 @@ app::ModeHandlers ProgramHandlers() {
   static deployment::Deployer deployer;  // the engine set-up lives as long as the process
   app::ModeHandlers handlers;
   handlers.setup_engine = [] { return deployer.Setup(); };
-  handlers.deploy = [](bool show_busy_message) { return deployer.Deploy(show_busy_message); };
+  handlers.deploy = [](bool show_busy_message) {
+    int result = deployer.Deploy(show_busy_message);
+    // What failed, in the engine's words; the exit code stays that of the deployment.
+    for (const std::string& line : deployer.deploy_errors()) {
+      std::cerr << "tovirinput-deployer: " << line << "\n";
+    }
+    return result;
+  };
   handlers.update_installation = [] { return deployer.UpdateInstallation(); };
   handlers.sync_user_data = [] { return deployer.SyncUserData(); };
   handlers.skin_command = [](const std::string& text) { return skins::RunSkinCommand(text); };

@@ -13,9 +13,12 @@
 #include "app/display_scale.h"
 #include "base/command_line.h"
 #include "base/exit_codes.h"
+#include "config/engine.h"
 #include "deployment/deployer.h"
 #include "platform/display.h"
+#include "platform/message_box.h"
 #include "platform/paths.h"
+#include "settings_ui/main_dlg.h"
 #include "symbols/symbol_tip.h"
 #include "symbols/symbols_dlg.h"
 #include "ui_toolkit/application.h"
@@ -53,6 +56,25 @@ int RunSymbols() {
   return 0;
 }
 
+// Message when the engine has no levers module: no setting can be read or written.
+constexpr char kMsgNoLevers[] = "输入法引擎缺少设置模块（levers），无法打开属性设置。";
+
+int RunSettingsWindow() {
+  // The window reads and writes through the engine that the deployment family set up.
+  if (!config::EngineIsSetUp() || !config::Levers()) {
+    platform::ShowMessage(kMsgNoLevers, "", platform::MbIcon::kError);
+    return base::kExitEngineMissing;
+  }
+  deployment::Deployer deployer;
+  settings_ui::CMainDlg window(deployer);
+  if (!window.loaded()) return 1;
+  // "--page page_gaoji" opens the window on that page.
+  const std::string page = base::TheCommandLine().Option("--page");
+  if (!page.empty()) window.SelectPage(QString::fromStdString(page));
+  window.exec();
+  return 0;
+}
+
 }  // namespace
 
 int SelectScale() {
@@ -83,7 +105,7 @@ int RunUi(int flags) {
     ui_toolkit::ActivateRunningWindow(ui_toolkit::Resources::String("title"));
     return 0;
   }
-  return NotAvailable("the settings window");
+  return RunSettingsWindow();
 }
 
 }  // namespace app

@@ -30,6 +30,8 @@ constexpr UsageLine kUsage[] = {
     {"/regskinfile, /unregskinfile", "register or remove the .qzs file type"},
     {"/rebuildskinlistfile", "rebuild the list of installed skins"},
     {"/symbols --scale PERCENT", "the symbol picker at that display scale (100 to 2000)"},
+    {"/install --page PAGE", "the settings window on that page: page_normal, page_waiguan,"},
+    {"", "page_dict, page_gaoji or page_about"},
 };
 
 }  // namespace

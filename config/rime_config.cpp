@@ -1,8 +1,45 @@
 #include "config/rime_config.h"
 
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <string_view>
+
 #include "config/engine.h"
 
 namespace config {
+namespace {
+
+// "<name>" of the customisation file "<name>.custom.yaml" of a configuration: a schema's
+// customisation drops ".schema".
+std::string CustomName(const std::string& config_id) {
+  constexpr std::string_view kSchema = ".schema";
+  if (config_id.size() > kSchema.size() && config_id.ends_with(kSchema)) {
+    return config_id.substr(0, config_id.size() - kSchema.size());
+  }
+  return config_id;
+}
+
+}  // namespace
+
+void MakeNewerThanLastBuild(const std::string& config_id) {
+  const std::string dir = EngineUserDataDir();
+  if (dir.empty()) return;
+  const std::string name = CustomName(config_id) + ".custom";
+  const std::string path = dir + "/" + name + ".yaml";
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return;
+  int recorded = 0;
+  Config built = Config::Open(config_id);
+  if (!built.GetInt("__build_info/timestamps/" + name, &recorded)) return;
+  // The engine rebuilds when a source's time differs from the one it recorded, in whole
+  // seconds: a file saved again within the second of the last build looks unchanged.
+  if (static_cast<long long>(st.st_mtime) != recorded) return;
+  struct utimbuf times {};
+  times.actime = st.st_atime;
+  times.modtime = static_cast<time_t>(recorded) + 1;
+  utime(path.c_str(), &times);
+}
 
 bool ConfigRef::GetBool(const std::string& key, bool* value) const {
   RimeApi* api = Engine();
@@ -149,7 +186,11 @@ bool CustomSettings::CustomizeItem(const std::string& key, const ConfigRef& valu
   return ok() && value.valid() && levers_->customize_item(settings_, key.c_str(), value.get());
 }
 
-bool CustomSettings::Save() { return ok() && levers_->save_settings(settings_); }
+bool CustomSettings::Save() {
+  if (!ok() || !levers_->save_settings(settings_)) return false;
+  MakeNewerThanLastBuild(id_);
+  return true;
+}
 
 ConfigRef CustomSettings::config() {
   if (ok() && !view_->ptr) levers_->settings_get_config(settings_, view_.get());

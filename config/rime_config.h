@@ -105,7 +105,8 @@ class CustomSettings {
   bool CustomizeString(const std::string& key, const std::string& value);
   // Customises `key` with the whole content of `value` (a map or a list).
   bool CustomizeItem(const std::string& key, const ConfigRef& value);
-  // Writes the customisation file when something was customised since the last save.
+  // Writes the customisation file when something was customised since the last save, and
+  // makes sure the next deployment sees it as changed (MakeNewerThanLastBuild).
   bool Save();
   // The deployed configuration the object loaded, owned by the object.
   ConfigRef config();
@@ -116,6 +117,12 @@ class CustomSettings {
   RimeCustomSettings* settings_ = nullptr;
   std::unique_ptr<RimeConfig> view_;
 };
+
+// The engine tells a changed customisation file by its modification time in whole seconds.
+// When the customisation file of `config_id` bears the very time that the last build of the
+// configuration recorded for it (it was saved again within that second), its time is moved
+// one second later, so that the next deployment compiles it.
+void MakeNewerThanLastBuild(const std::string& config_id);
 
 // Writes one value, given as YAML text, under `key` into the customisation of
 // `config_id`, signed by kPatchGenerator. 0 on success; -1 when the text does not parse,

@@ -3,6 +3,7 @@
 #include "base/exit_codes.h"
 #include "base/paths.h"
 #include "config/engine.h"
+#include "config/engine_errors.h"
 #include "deployment/maintenance.h"
 
 namespace deployment {
@@ -13,13 +14,16 @@ bool Deployer::Setup(const std::string& user_data_dir, const std::string& shared
 }
 
 int Deployer::Deploy(bool show_busy_message) {
+  deploy_errors_.clear();
   MaintenanceScope scope(show_busy_message ? std::optional<std::string>(kMsgApplyAfterRestart)
                                            : std::nullopt);
   if (!scope.held()) return base::kExitRefused;
   if (RimeApi* api = config::Engine()) {
-    // Failures are the engine's to log; the service reloads whatever was compiled.
+    // The service reloads whatever was compiled; what failed is kept to be shown.
+    config::EngineErrorLog errors;
     api->deploy();
     for (const char* file : kDeployedConfigFiles) api->deploy_config_file(file, kConfigVersionKey);
+    deploy_errors_ = errors.lines();
   }
   scope.Finish();
   return 0;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace deployment {
 
@@ -23,11 +24,18 @@ class Deployer {
   bool Setup(const std::string& user_data_dir = {}, const std::string& shared_data_dir = {});
 
   // Full deployment; 0 done, 1 refused (another deployment runs, or the lock failed).
+  // What the engine reported as errors meanwhile is kept in deploy_errors().
   int Deploy(bool show_busy_message);
+  // The engine's error lines of the last Deploy (which file failed and why); empty when
+  // it went well.
+  const std::vector<std::string>& deploy_errors() const { return deploy_errors_; }
   // "/dict": the engine's installation update task; 0 done, 1 refused.
   int UpdateInstallation();
   // "/sync": user data synchronisation; 0 done, 1 refused or not started.
   int SyncUserData();
+
+ private:
+  std::vector<std::string> deploy_errors_;
 };
 
 }  // namespace deployment

@@ -36,6 +36,7 @@ QT_SCALE_FACTOR=$(awk "BEGIN { print $scale / 100 }")
 
 # A private home, so the screenshot does not depend on (or touch) the user's settings.
 home=$(mktemp -d)
+mkdir -m 700 "$home/run"
 HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/run \
   "$program" "$@" > "$home/out.log" 2>&1 &
 pid=$!

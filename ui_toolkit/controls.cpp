@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "ui_toolkit/layout.h"
+#include "ui_toolkit/resources.h"
 #include "ui_toolkit/tile_view.h"
 
 namespace ui_toolkit {
@@ -131,11 +132,72 @@ LinkButton::LinkButton(QWidget* parent) : QPushButton(parent) {
   setCursor(Qt::PointingHandCursor);
 }
 
+namespace {
+constexpr int kSideTabWidth = 140;
+constexpr int kSideTabHeight = 40;
+constexpr int kSideTabTextLeft = 70;
+}  // namespace
+
+SideTabBar::SideTabBar(QWidget* parent) : QTabBar(parent), icons_("skin.btn_sidebar_setting") {
+  setDrawBase(false);
+  setExpanding(false);
+  setCursor(Qt::PointingHandCursor);
+}
+
+int SideTabBar::IconIndex(int tab) const { return tabData(tab).toInt(); }
+
+void SideTabBar::SetIconIndex(int tab, int index) {
+  setTabData(tab, index);
+  update();
+}
+
+QSize SideTabBar::tabSizeHint(int) const { return QSize(kSideTabWidth, kSideTabHeight); }
+
+void SideTabBar::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Resources::Color("tab.bar.bkgnd"));
+  const int scale = qRound(devicePixelRatioF() * 100);
+  for (int i = 0; i < count(); ++i) {
+    const QRect r = tabRect(i);
+    const bool selected = i == currentIndex();
+    if (selected) painter.fillRect(r, QColor(255, 255, 255, 48));
+    const QPixmap icon = icons_.State(IconIndex(i), scale);
+    if (!icon.isNull()) {
+      const QSize size = icons_.StateSize();
+      QRect target(QPoint(0, 0), size);
+      target.moveCenter(QPoint(r.left() + kSideTabTextLeft - 8 - size.width() / 2, r.center().y()));
+      painter.drawPixmap(target, icon);
+    }
+    painter.setPen(Resources::Color(selected ? "tab.bar.txt.select" : "tab.bar.txt.normal"));
+    QFont font = painter.font();
+    font.setBold(selected);
+    painter.setFont(font);
+    painter.drawText(r.adjusted(kSideTabTextLeft, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                     tabText(i));
+  }
+}
+
+SideTabWidget::SideTabWidget(QWidget* parent) : QTabWidget(parent), bar_(new SideTabBar(this)) {
+  setTabBar(bar_);
+  setTabPosition(QTabWidget::West);
+  setDocumentMode(true);
+  setStyleSheet(
+      "QTabWidget::pane { border: none; background: #ffffff; }"
+      "QTabWidget::tab-bar { left: 0px; }");
+}
+
+void SideTabWidget::tabInserted(int index) {
+  QTabWidget::tabInserted(index);
+  QVariant icon = widget(index)->property("iconIndex");
+  if (icon.isValid()) bar_->SetIconIndex(index, icon.toInt());
+}
+
 void RegisterToolkitControls() {
   RegisterControlType("ImageButton", [](QWidget* parent) { return new ImageButton(parent); });
   RegisterControlType("ImageView", [](QWidget* parent) { return new ImageView(parent); });
   RegisterControlType("AnimationView", [](QWidget* parent) { return new AnimationView(parent); });
   RegisterControlType("LinkButton", [](QWidget* parent) { return new LinkButton(parent); });
+  RegisterControlType("SideTabWidget", [](QWidget* parent) { return new SideTabWidget(parent); });
   RegisterControlType("symbolstileview", [](QWidget* parent) { return new TileView(parent); });
 }
 

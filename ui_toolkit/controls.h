@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
 
@@ -93,6 +95,42 @@ class LinkButton : public QPushButton {
 
  public:
   explicit LinkButton(QWidget* parent = nullptr);
+};
+
+// The tabs of a side tab bar: 140 by 40, the icon (one state of the skin
+// "skin.btn_sidebar_setting", chosen by the tab's icon index) at the left, the text 70
+// pixels from the left edge.
+class SideTabBar : public QTabBar {
+  Q_OBJECT
+
+ public:
+  explicit SideTabBar(QWidget* parent = nullptr);
+  int IconIndex(int tab) const;
+  void SetIconIndex(int tab, int index);
+
+ protected:
+  QSize tabSizeHint(int index) const override;
+  QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Skin icons_;
+};
+
+// A tab control with its tabs on the left, drawn by SideTabBar. A page may carry its
+// first icon index in the integer property "iconIndex".
+class SideTabWidget : public QTabWidget {
+  Q_OBJECT
+
+ public:
+  explicit SideTabWidget(QWidget* parent = nullptr);
+  SideTabBar* sideBar() const { return bar_; }
+
+ protected:
+  void tabInserted(int index) override;
+
+ private:
+  SideTabBar* bar_;
 };
 
 // Registers the control types above with the layout loader.

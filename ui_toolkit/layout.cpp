@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QUiLoader>
 #include <algorithm>
-#include <memory>
 
 #include "ui_toolkit/resources.h"
 
@@ -28,28 +27,6 @@ class Loader : public QUiLoader {
   }
 };
 
-// The layouts use Qt's own widgets and the program's registered controls only. A loader
-// loads the Designer plugins of every library path's "designer" folder as it is made, which
-// would bring Qt Quick, Qml, Network and OpenGL for nothing: it is made while there are no
-// library paths, which come back at once (platform and image plugins need them).
-std::unique_ptr<Loader> MakeLoader() {
-  const QStringList paths = QCoreApplication::libraryPaths();
-  QCoreApplication::setLibraryPaths({});
-  auto loader = std::make_unique<Loader>();
-  QCoreApplication::setLibraryPaths(paths);
-  return loader;
-}
-
-// Style sheets in layouts may name colours ("@color/link.color").
-void FillStyleSheetColors(QWidget* root) {
-  QList<QWidget*> widgets = root->findChildren<QWidget*>();
-  widgets.prepend(root);
-  for (QWidget* w : widgets) {
-    QString sheet = w->styleSheet();
-    if (sheet.contains("@color/")) w->setStyleSheet(Resources::FillColors(sheet));
-  }
-}
-
 }  // namespace
 
 void RegisterControlType(const QString& class_name, ControlFactory factory) {
@@ -58,19 +35,27 @@ void RegisterControlType(const QString& class_name, ControlFactory factory) {
 
 QWidget* LoadLayout(const QString& name, QWidget* parent, QString* error) {
   QByteArray xml = Resources::Layout(name);
+  // Style sheets in layouts may name colours ("@color/link.color"). They are filled in
+  // before the controls are made, so that every control is styled once.
+  if (xml.contains("@color/")) xml = Resources::FillColors(QString::fromUtf8(xml)).toUtf8();
   if (xml.isEmpty()) {
     if (error) *error = "no layout named " + name;
     return nullptr;
   }
   QBuffer buffer(&xml);
   buffer.open(QIODevice::ReadOnly);
-  std::unique_ptr<Loader> loader = MakeLoader();
-  QWidget* root = loader->load(&buffer, parent);
+  // A loader loads, as it is made, every Qt Designer plugin under the library paths (the
+  // quick widget's brings in Qt Quick and QML). The program's layouts need none: the loader
+  // is made while the paths are empty.
+  const QStringList library_paths = QCoreApplication::libraryPaths();
+  QCoreApplication::setLibraryPaths({});
+  Loader loader;
+  QCoreApplication::setLibraryPaths(library_paths);
+  QWidget* root = loader.load(&buffer, parent);
   if (!root) {
-    if (error) *error = "layout " + name + ": " + loader->errorString();
+    if (error) *error = "layout " + name + ": " + loader.errorString();
     return nullptr;
   }
-  FillStyleSheetColors(root);
   return root;
 }
 

@@ -1,5 +1,6 @@
 // Types keys into an engine session over a deployed user folder and prints the first
-// candidates, one a line: tovir_type_keys USER_DIR SHARED_DIR SCHEMA KEYS.
+// candidates, one a line: tovir_type_keys USER_DIR SHARED_DIR SCHEMA KEYS [--menu].
+// With --menu it prints "page N" and then the candidates of the page shown.
 // Used by the end-to-end tests and handy for looking at a deployment by hand.
 #include <rime_api.h>
 
@@ -7,8 +8,9 @@
 #include <cstring>
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: %s USER_DIR SHARED_DIR SCHEMA KEYS\n", argv[0]);
+  const bool menu = argc == 6 && std::strcmp(argv[5], "--menu") == 0;
+  if (argc != 5 && !menu) {
+    std::fprintf(stderr, "usage: %s USER_DIR SHARED_DIR SCHEMA KEYS [--menu]\n", argv[0]);
     return 2;
   }
   RimeApi* api = rime_get_api();
@@ -24,7 +26,17 @@ int main(int argc, char** argv) {
   if (session && api->select_schema(session, argv[3])) {
     api->simulate_key_sequence(session, argv[4]);
     RimeCandidateListIterator it = {};
-    if (api->candidate_list_begin(session, &it)) {
+    if (menu) {
+      RIME_STRUCT(RimeContext, context);
+      if (api->get_context(session, &context)) {
+        std::printf("page %d\n", context.menu.page_no);
+        for (int i = 0; i < context.menu.num_candidates; ++i) {
+          std::puts(context.menu.candidates[i].text);
+        }
+        api->free_context(&context);
+        rc = 0;
+      }
+    } else if (api->candidate_list_begin(session, &it)) {
       for (int i = 0; i < 10 && api->candidate_list_next(&it); ++i) std::puts(it.candidate.text);
       api->candidate_list_end(&it);
       rc = 0;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <optional>
 
@@ -15,6 +16,7 @@
 #include "app/run_ui.h"
 #include "base/command_line.h"
 #include "base/exit_codes.h"
+#include "config/engine.h"
 #include "diagnostics/machine_identity.h"
 #include "platform/paths.h"
 #include "tests/support/pe_fixture.h"
@@ -100,6 +102,8 @@ TEST_F(AboutDialogTest, TheLayoutAsTheUserSeesIt) {
   EXPECT_EQ(dialog.Control<QAbstractButton>("license_rime")->text(), "librime");
   EXPECT_EQ(dialog.Control<QAbstractButton>("license_other")->text(), "开源项目");
   EXPECT_EQ(dialog.Control<QAbstractButton>("btn_cancel")->text(), "关闭");
+  // The caption's close button shows only an image; screen readers still name it.
+  EXPECT_EQ(dialog.Control<QAbstractButton>("btn_close")->accessibleName(), "关闭");
 }
 
 TEST_F(AboutDialogTest, LinksOpenTheLicenceTextsAndFeedbackCarriesTheVersion) {
@@ -176,27 +180,46 @@ struct WindowChoiceCase {
   const char* line;
   int flags;
   int result;
+  const char* title;
 };
 
 class RunUiChoiceTest : public AboutDialogTest,
                         public testing::WithParamInterface<WindowChoiceCase> {};
 
-// The windows of later work say they are not there yet instead of pretending.
-TEST_P(RunUiChoiceTest, WindowsNotBuiltAreRefusedAndNothingShows) {
+// Each start opens its window; the windows of later work say they are not there yet
+// instead of pretending.
+TEST_P(RunUiChoiceTest, OpensTheWindowOfTheStart) {
   const auto& c = GetParam();
   RunUiOutcome outcome = RunUi(c.line, c.flags);
   EXPECT_EQ(outcome.result, c.result);
-  EXPECT_EQ(outcome.title, "") << "no window may open";
+  EXPECT_EQ(outcome.title, c.title);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, RunUiChoiceTest,
-    testing::Values(WindowChoiceCase{"Wizard", "/cfgwizard", 0, base::kExitNotAvailable},
-                    WindowChoiceCase{"SettingsWindow", "", 0, base::kExitNotAvailable},
-                    WindowChoiceCase{"Install", "/install", 0, base::kExitNotAvailable},
+    testing::Values(WindowChoiceCase{"Wizard", "/cfgwizard", 0, base::kExitNotAvailable, ""},
                     // Another instance runs: only its window is brought forward.
-                    WindowChoiceCase{"Activate", "", app::kRunUiActivate, 0}),
+                    WindowChoiceCase{"Activate", "", app::kRunUiActivate, 0, ""}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// The settings window reads and writes through the engine: without it (or without its
+// levers module) the start says so and ends with the engine's exit code, opening nothing.
+TEST_F(AboutDialogTest, TheSettingsWindowNeedsTheEngine) {
+  // The symbols window sets the engine up in this process; this test must come first.
+  if (config::EngineIsSetUp()) GTEST_SKIP() << "an earlier test set the engine up";
+  testing_support::RecordingMessageBox boxes;
+  // Should a window open after all, it is closed again (and the test fails below).
+  QObject guard;
+  QTimer::singleShot(3000, &guard, [] {
+    if (QWidget* window = QApplication::activeModalWidget()) window->close();
+  });
+  base::SetTheCommandLine(base::ParseCommandLine(""));
+  EXPECT_EQ(app::RunUi(0), base::kExitEngineMissing);
+  base::SetTheCommandLine({});
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_NE(boxes.shown[0].text.find("levers"), std::string::npos) << boxes.shown[0].text;
+  EXPECT_EQ(boxes.shown[0].icon, platform::MbIcon::kError);
+}
 
 TEST_F(AboutDialogTest, TheSymbolsStartOpensTheSymbolsWindowAtTheScaleItChose) {
   RunUiOutcome outcome = RunUi("/symbols --scale 160", 0);

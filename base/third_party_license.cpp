@@ -1,12 +1,12 @@
-#include "app/third_party_license.h"
+#include "base/third_party_license.h"
 
 #include "platform/paths.h"
 #include "platform/shell.h"
 
-namespace app {
+namespace base {
 
 void OpenThirdPartyLicense() {
   platform::Shell().Open((platform::ProgramDir() / kThirdPartyLicenseFile).string());
 }
 
-}  // namespace app
+}  // namespace base

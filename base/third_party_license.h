@@ -1,7 +1,7 @@
 // The licence texts of the libraries and data the program ships with.
 #pragma once
 
-namespace app {
+namespace base {
 
 // File name of the licence texts in the program folder.
 inline constexpr char kThirdPartyLicenseFile[] = "thirdpartylicense.txt";
@@ -10,4 +10,4 @@ inline constexpr char kThirdPartyLicenseFile[] = "thirdpartylicense.txt";
 // or a desktop that cannot open it is ignored.
 void OpenThirdPartyLicense();
 
-}  // namespace app
+}  // namespace base

@@ -1,0 +1,355 @@
+#include "settings_ui/main_dlg.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "base/service_version.h"
+#include "base/third_party_license.h"
+#include "config/engine.h"
+#include "config/key_bindings.h"
+#include "diagnostics/feedback.h"
+#include "platform/message_box.h"
+#include "platform/shell.h"
+#include "ui_toolkit/controls.h"
+#include "ui_toolkit/layout.h"
+#include "ui_toolkit/resources.h"
+
+namespace settings_ui {
+namespace {
+
+using config::Store;
+
+constexpr char kLayout[] = "XML_MAINWND";
+constexpr char kPhraseFile[] = "custom_phrase_user.txt";
+constexpr int kFirstExclusionId = 301;
+constexpr int kLastExclusionId = 320;
+
+// Family names the screen offers for any of the writing systems, sorted by UTF-16 code
+// unit without duplicates; vertical faces ("@...") are left out.
+std::vector<std::string> FontFamilies(std::initializer_list<QFontDatabase::WritingSystem> systems) {
+  std::set<QString> names;
+  for (auto system : systems) {
+    for (const QString& family : QFontDatabase::families(system)) {
+      if (!family.startsWith('@')) names.insert(family);
+    }
+  }
+  std::vector<std::string> out;
+  for (const QString& name : names) out.push_back(name.toStdString());
+  return out;
+}
+
+// Controls of the dictionary page whose work belongs to the dictionary features.
+constexpr const char* kDictionaryControls[] = {
+    "btn_sysdict_restore", "btn_pyuserimport",  "btn_pyuserexport",
+    "btn_pyuserclear",     "btn_wbuserimport",  "btn_wbuserexport",
+    "btn_wbuserclear",     "btn_py_import_txt", "import_py_demo"};
+
+}  // namespace
+
+std::vector<int> TabIconsAfterSelection(const std::vector<int>& icons, int selected) {
+  std::vector<int> out;
+  for (std::size_t i = 0; i < icons.size(); ++i) {
+    int k = icons[i] / 2;
+    out.push_back(static_cast<int>(i) == selected ? 2 * k + 1 : 2 * k);
+  }
+  return out;
+}
+
+CMainDlg::CMainDlg(deployment::Deployer& deployer, QWidget* owner)
+    : ui_toolkit::Dialog(kLayout, owner),
+      deployer_(deployer),
+      settings_(config::kMainWindowStores),
+      controls_(root()) {
+  if (!loaded()) return;
+  phrase_watch_.setInterval(kPhraseWatchMs);
+  connect(&phrase_watch_, &QTimer::timeout, this, [this] { OnPhraseWatch(); });
+  OnInitDialog();
+}
+
+CMainDlg::~CMainDlg() { settings_.ReleaseAll(); }
+
+template <class F>
+void CMainDlg::OnClicked(const char* name, F handler) {
+  auto* button = Control<QAbstractButton>(name);
+  connect(button, &QAbstractButton::clicked, this, std::move(handler));
+}
+
+void CMainDlg::OnInitDialog() {
+  deferred_.Setup(this);
+  tabs_ = Control<QTabWidget>("tab_main");
+  ok_ = Control<QPushButton>("btn_ok");
+
+  std::error_code ec;
+  if (std::filesystem::exists(base::ServicePath(), ec)) {
+    version_ = base::ServiceVersionText();
+    Control<QLabel>("txt_version")
+        ->setText(ui_toolkit::Resources::String("versiontxt") + QString::fromStdString(version_));
+  }
+  auto* imported = Control<QTreeWidget>("lv_py_txtimport");
+  imported->setColumnWidth(0, 230);
+  imported->setColumnWidth(1, 50);
+  schema_ids_ = config::LoadSchemaIds(settings_);
+  if (auto& prepare = TheMainDlgActions().prepare_imported_text) prepare(this);
+
+  LoadSettings();
+  ConnectCommands();
+  ok_->setEnabled(false);
+}
+
+void CMainDlg::LoadSettings() {
+  // The plain rows in the window's order, with the other settings where they belong.
+  for (const config::SettingRow& row : config::kCatalogue) {
+    config::LoadRow(row, controls_, settings_, &loaded_);
+    const std::string_view control = row.control;
+    if (control == "radio_tradition") {
+      config::LoadCustomPhrases(controls_, settings_);
+      phrase_wish_ = config::LoadPredefinedPhraseWish(settings_);
+      config::LoadCandidateCount(controls_, settings_);
+    } else if (control == "chk_error_clip") {
+      config::LoadFontSize(controls_, settings_);
+      config::LoadFonts(
+          controls_, settings_,
+          FontFamilies({QFontDatabase::Latin, QFontDatabase::SimplifiedChinese}),
+          FontFamilies({QFontDatabase::SimplifiedChinese, QFontDatabase::TraditionalChinese}));
+    }
+  }
+  const config::ConfigRef defaults = settings_.Config(Store::kDefault);
+  config::LoadSwitchKeys(controls_, defaults);
+  loaded_mask_ = config::LoadKeyBindings(controls_, defaults);
+  scheme_id_ = config::LoadDoublePinyin(controls_, settings_);
+
+  auto* hotkey_box = Control<QAbstractButton>("chk_ime_hotkey");
+  auto* hotkey_field = Control<QWidget>("hotkey_ime");
+  if (auto& load = TheMainDlgActions().load_switch_hotkey) {
+    load(this);
+  } else {
+    const QString not_yet = QString::fromUtf8(kMsgNotAvailableYet);
+    hotkey_box->setEnabled(false);
+    hotkey_box->setToolTip(not_yet);
+    hotkey_field->setEnabled(false);
+    hotkey_field->setToolTip(not_yet);
+  }
+}
+
+void CMainDlg::ConnectCommands() {
+  OnClicked("btn_ok", [this] { Confirm(); });
+  connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { OnTabChanged(index); });
+
+  // The plain rows.
+  for (const config::SettingRow& row : config::kCatalogue) {
+    for (const char* name : {row.control, row.off_control}) {
+      if (!name || !controls_.Has(name)) continue;
+      OnClicked(name, [this, name] {
+        config::ChangeRow(name, controls_, settings_);
+        if (std::string_view(name) == "chk_hide_statusbar" ||
+            std::string_view(name) == "chk_hide_languagebar") {
+          config::EnforceBarRule(name, controls_);
+        }
+        Changed();
+      });
+    }
+  }
+  // The settings beside the table.
+  OnClicked("chk_fontname", [this] {
+    config::ChangeFontBox(controls_, settings_);
+    Changed();
+  });
+  OnClicked("chk_fontsize", [this] {
+    config::ChangeFontSizeBox(controls_, settings_);
+    Changed();
+  });
+  auto on_selection = [this](const char* name, std::function<void()> change) {
+    connect(Control<QComboBox>(name), &QComboBox::currentIndexChanged, this,
+            [this, change = std::move(change)] {
+              change();
+              Changed();
+            });
+  };
+  on_selection("combo_candinum", [this] { config::ChangeCandidateCount(controls_, settings_); });
+  on_selection("combo_fontsize", [this] { config::ChangeFontSizeList(controls_, settings_); });
+  on_selection("combo_fontcn",
+               [this] { config::ChangeFontList("combo_fontcn", controls_, settings_); });
+  on_selection("combo_fonten",
+               [this] { config::ChangeFontList("combo_fonten", controls_, settings_); });
+  OnClicked("chk_custom_phrase", [this] {
+    config::ChangeCustomPhrases(controls_, settings_, phrase_wish_);
+    Changed();
+  });
+  OnClicked("radio_quanpin", [this] {
+    config::ChooseFullPinyin(controls_, settings_);
+    Changed();
+  });
+  OnClicked("radio_shuangpin", [this] {
+    config::ChooseDoublePinyin(controls_, settings_, &scheme_id_, true);
+    Changed();
+  });
+
+  // Switch keys: the update runs once the click has settled the radios.
+  std::vector<const char*> switch_controls(config::kSwitchKeyRadios.begin(),
+                                           config::kSwitchKeyRadios.end());
+  switch_controls.push_back(config::kCommitBox);
+  for (const char* name : switch_controls) {
+    OnClicked(name, [this] {
+      deferred_.Post([this] {
+        if (config::CustomSettings* defaults = settings_.Get(Store::kDefault)) {
+          config::UpdateSwitchKeys(controls_, *defaults);
+        }
+        Changed();
+      });
+    });
+  }
+  // Key bindings.
+  for (QWidget* widget :
+       ui_toolkit::ControlsInIdRange(root(), kFirstExclusionId, kLastExclusionId)) {
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    if (!button) continue;
+    connect(button, &QAbstractButton::clicked, this, [this, button] {
+      config::ApplyExclusionRule(button->objectName().toStdString(), controls_);
+      Changed();
+    });
+  }
+
+  // The switch hotkey.
+  OnClicked("chk_ime_hotkey", [this] {
+    auto* field = Control<QWidget>("hotkey_ime");
+    const bool on = controls_.IsChecked("chk_ime_hotkey");
+    field->setEnabled(on);
+    if (on) field->setFocus();
+    Changed();
+  });
+
+  // Dialogs and actions of other features.
+  OnClicked("btn_mohuyin", [this] {
+    auto& open = TheMainDlgActions().fuzzy_pinyin;
+    if (!open) return NotAvailable();
+    if (open(this, settings_) == 1) Changed();
+  });
+  OnClicked("btn_shuangpin", [this] {
+    auto& open = TheMainDlgActions().double_pinyin;
+    if (!open) return NotAvailable();
+    if (open(this, settings_, &scheme_id_) == 1) Changed();
+  });
+  OnClicked("btn_customphrase", [this] { OnCustomPhrases(); });
+  OnClicked("btn_setdefaultime", [this] {
+    auto& make_default = TheMainDlgActions().set_default_input_method;
+    if (!make_default) return NotAvailable();
+    make_default(this);
+  });
+  for (const char* name : kDictionaryControls) {
+    OnClicked(name, [this, name] {
+      auto& act = TheMainDlgActions().dictionary;
+      if (!act) return NotAvailable();
+      act(this, name, schema_ids_);
+    });
+  }
+
+  // The about page.
+  OnClicked("license_rime", [] { base::OpenThirdPartyLicense(); });
+  OnClicked("license_other", [] { base::OpenThirdPartyLicense(); });
+  OnClicked("btn_feedback", [this] {
+    diagnostics::OpenFeedbackPage(ui_toolkit::Resources::String("feedbackurl").toStdString(),
+                                  version_);
+  });
+  OnClicked("link_vt_help", [] {
+    platform::Shell().Open(ui_toolkit::Resources::String("userexperienceurl").toStdString());
+  });
+}
+
+bool CMainDlg::SelectPage(const QString& page) {
+  auto* widget = Find<QWidget>(page);
+  int index = widget ? tabs_->indexOf(widget) : -1;
+  if (index < 0) return false;
+  tabs_->setCurrentIndex(index);
+  return true;
+}
+
+void CMainDlg::Changed() { ok_->setEnabled(true); }
+
+void CMainDlg::NotAvailable() {
+  platform::ShowMessage(kMsgNotAvailableYet, "", platform::MbIcon::kInformation,
+                        platform::MbButtons::kOk, this);
+}
+
+void CMainDlg::OnTabChanged(int index) {
+  auto* bar = static_cast<ui_toolkit::SideTabWidget*>(tabs_)->sideBar();
+  std::vector<int> icons;
+  for (int i = 0; i < bar->count(); ++i) icons.push_back(bar->IconIndex(i));
+  icons = TabIconsAfterSelection(icons, index);
+  for (int i = 0; i < bar->count(); ++i) bar->SetIconIndex(i, icons[static_cast<std::size_t>(i)]);
+}
+
+void CMainDlg::OnCustomPhrases() {
+  auto& open = TheMainDlgActions().custom_phrases;
+  if (!open) return NotAvailable();
+  RecordedPhraseFileTime() = 0;
+  if (open(this, settings_, &phrase_wish_) == 1) Changed();
+  if (RecordedPhraseFileTime() != 0) phrase_watch_.start();
+}
+
+void CMainDlg::OnPhraseWatch() {
+  const std::string path = config::EngineUserDataDir() + "/" + kPhraseFile;
+  const std::int64_t time = FileWriteTime(path);
+  if (time == 0) {
+    phrase_watch_.stop();
+    return;
+  }
+  if (time != RecordedPhraseFileTime()) {
+    RecordedPhraseFileTime() = 0;
+    phrase_watch_.stop();
+    Changed();
+  }
+}
+
+void CMainDlg::Confirm() {
+  if (!ok_->isEnabled()) return;
+  phrase_watch_.stop();
+  config::SaveUserRows(controls_, loaded_);
+  SaveAndRelease();
+  deployer_.Deploy(applied_);
+  if (!deployer_.deploy_errors().empty()) {
+    std::string text = kMsgDeployFailed;
+    for (const std::string& line : deployer_.deploy_errors()) text += "\n" + line;
+    platform::ShowMessage(text, "", platform::MbIcon::kError, platform::MbButtons::kOk, this);
+  }
+  done(1);
+}
+
+void CMainDlg::SaveAndRelease() {
+  if (config::CustomSettings* defaults = settings_.Get(Store::kDefault)) {
+    if (config::BindingMask(controls_) != loaded_mask_) {
+      config::WriteKeyBindingPatch(controls_, *defaults);
+    }
+    if (auto& save = TheMainDlgActions().save_switch_hotkey) save(this);
+    defaults->Save();
+    const bool paired = controls_.IsChecked("chk_punc_pair");
+    if (paired != (loaded_.Get("chk_punc_pair") != 0)) {
+      config::WritePunctuationPatch(paired);
+    }
+  }
+  for (Store store : {Store::kTovirinput, Store::kPinyin, Store::kWubi, Store::kPinyinRules,
+                      Store::kPinyinSchema}) {
+    if (config::CustomSettings* object = settings_.Get(store)) object->Save();
+  }
+  applied_ = true;
+  ok_->setEnabled(false);
+  if (auto& apply = TheMainDlgActions().apply_imported_text) apply(this);
+  for (Store store : {Store::kTovirinput, Store::kPinyin, Store::kDefault, Store::kPinyinRules,
+                      Store::kWubi, Store::kPinyinSchema}) {
+    settings_.Release(store);
+  }
+}
+
+void CMainDlg::OnCancel() {
+  phrase_watch_.stop();
+  done(2);
+}
+
+}  // namespace settings_ui
