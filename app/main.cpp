@@ -8,6 +8,7 @@
 #include "deployment/compile_imports.h"
 #include "deployment/deployer.h"
 #include "platform/message_box.h"
+#include "preview/preview_engine.h"
 #include "skins/skin_commands.h"
 
 namespace {
@@ -31,6 +32,7 @@ app::ModeHandlers ProgramHandlers() {
   handlers.compile_imports = [] { return deployment::CompileImports(); };
   handlers.transfer_config02 = [] { return app::TransferConfig02(base::TheCommandLine()); };
   handlers.run_ui = [](int flags) { return app::RunWindows(flags); };
+  handlers.preview_engine = [] { return preview::ServePreviewEngine(0, 1); };
   return handlers;
 }
 

@@ -101,6 +101,7 @@ int RunUi(int flags) {
   if (line.command == "/about") return RunAbout();
   if (line.command == "/cfgwizard") return NotAvailable("the configuration wizard");
   if (line.command == "symbols" || line.command == "/symbols") return RunSymbols();
+  if (line.command == "/try") return NotAvailable("the preview box");
   if (flags & kRunUiActivate) {
     ui_toolkit::ActivateRunningWindow(ui_toolkit::Resources::String("title"));
     return 0;
