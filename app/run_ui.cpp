@@ -19,6 +19,7 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "settings_ui/main_dlg.h"
+#include "spelling/mohuyin_dlg.h"
 #include "symbols/symbol_tip.h"
 #include "symbols/symbols_dlg.h"
 #include "ui_toolkit/application.h"
@@ -97,6 +98,8 @@ int RunUi(int flags) {
   std::filesystem::current_path(platform::ProgramDir(), ec);
 
   ui_toolkit::Application application;
+  // The dialogs the settings windows open.
+  spelling::InstallFuzzyPinyinAction();
   const base::CommandLine& line = base::TheCommandLine();
   if (line.command == "/about") return RunAbout();
   if (line.command == "/cfgwizard") return NotAvailable("the configuration wizard");
