@@ -4,8 +4,11 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "app/about_dlg.h"
@@ -40,6 +43,17 @@ int RunAbout() {
   if (!about.loaded()) return 1;
   about.exec();
   return 0;
+}
+
+// A "--scale" option sizes the symbols window for that scale whatever the screen's own
+// resolution: Qt scales the window's content and size by that factor alone (not by the
+// factor times the screen's ratio), and the images are then picked for it. Must run before
+// the Qt application exists.
+void ScaleWindowsForOption(const base::CommandLine& line) {
+  std::optional<int> scale = ScaleFromOption(line.Option("--scale"));
+  if (!scale) return;
+  setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+  setenv("QT_SCALE_FACTOR", std::to_string(*scale / 100.0).c_str(), 1);
 }
 
 int RunSymbols() {
@@ -109,13 +123,15 @@ int RunUi(int flags) {
   std::error_code ec;
   std::filesystem::current_path(platform::ProgramDir(), ec);
 
+  const base::CommandLine& line = base::TheCommandLine();
+  const bool symbols = line.command == "symbols" || line.command == "/symbols";
+  if (symbols) ScaleWindowsForOption(line);
   ui_toolkit::Application application;
   // The dialogs the settings windows open.
   spelling::InstallFuzzyPinyinAction();
-  const base::CommandLine& line = base::TheCommandLine();
   if (line.command == "/about") return RunAbout();
   if (line.command == "/cfgwizard") return RunWizard();
-  if (line.command == "symbols" || line.command == "/symbols") return RunSymbols();
+  if (symbols) return RunSymbols();
   if (flags & kRunUiActivate) {
     ui_toolkit::ActivateRunningWindow(ui_toolkit::Resources::String("title"));
     return 0;
