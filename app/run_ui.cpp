@@ -134,7 +134,7 @@ int RunUi(int flags) {
   if (line.command == "/about") return RunAbout();
   if (line.command == "/cfgwizard") return RunWizard();
   if (symbols) return RunSymbols();
-  if (line.command == "/try") return NotAvailable("the preview box");
+  if (line.command == "/try") return base::NotAvailable("the preview box");
   if (flags & kRunUiActivate) {
     ui_toolkit::ActivateRunningWindow(ui_toolkit::Resources::String("title"));
     return 0;
