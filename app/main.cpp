@@ -1,12 +1,14 @@
 // Entry point of tovirinput-deployer.
 #include <iostream>
 
+#include "app/config_command.h"
 #include "app/deployment.h"
 #include "app/dispatch.h"
 #include "app/windows_module.h"
 #include "base/command_line.h"
 #include "deployment/compile_imports.h"
 #include "deployment/deployer.h"
+#include "diagnostics/crash_handoff.h"
 #include "platform/message_box.h"
 #include "skins/skin_commands.h"
 
@@ -30,9 +32,13 @@ app::ModeHandlers ProgramHandlers() {
   handlers.skin_command = [](const base::CommandLine& line) {
     return skins::RunSkinCommand(line.args);
   };
+  handlers.config_command = [] { return app::ConfigCommand(); };
   handlers.compile_imports = [] { return deployment::CompileImports(); };
   handlers.transfer_config02 = [] { return app::TransferConfig02(base::TheCommandLine()); };
   handlers.run_ui = [](int flags) { return app::RunWindows(flags); };
+  handlers.register_crash_reporter = [](const char* label) {
+    diagnostics::CrashHandOff::Instance().Install(nullptr, label, 0, nullptr);
+  };
   return handlers;
 }
 

@@ -4,8 +4,11 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "app/about_dlg.h"
@@ -15,6 +18,7 @@
 #include "base/exit_codes.h"
 #include "config/engine.h"
 #include "deployment/deployer.h"
+#include "dictionaries/dictionary_actions.h"
 #include "platform/display.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -42,6 +46,17 @@ int RunAbout() {
   return 0;
 }
 
+// A "--scale" option sizes the symbols window for that scale whatever the screen's own
+// resolution: Qt scales the window's content and size by that factor alone (not by the
+// factor times the screen's ratio), and the images are then picked for it. Must run before
+// the Qt application exists.
+void ScaleWindowsForOption(const base::CommandLine& line) {
+  std::optional<int> scale = ScaleFromOption(line.Option("--scale"));
+  if (!scale) return;
+  setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+  setenv("QT_SCALE_FACTOR", std::to_string(*scale / 100.0).c_str(), 1);
+}
+
 int RunSymbols() {
   // Qt follows the screen's resolution by itself, so there is no awareness to declare.
   if (ui_toolkit::RaiseRunningWindow(kSymbolsTitle)) return 0;
@@ -65,6 +80,7 @@ int RunSettingsWindow() {
     platform::ShowMessage(kMsgNoLevers, "", platform::MbIcon::kError);
     return base::kExitEngineMissing;
   }
+  dictionaries::InstallMainDlgActions();
   deployment::Deployer deployer;
   settings_ui::CMainDlg window(deployer);
   if (!window.loaded()) return 1;
@@ -96,11 +112,13 @@ int RunUi(int flags) {
   std::error_code ec;
   std::filesystem::current_path(platform::ProgramDir(), ec);
 
-  ui_toolkit::Application application;
   const base::CommandLine& line = base::TheCommandLine();
+  const bool symbols = line.command == "symbols" || line.command == "/symbols";
+  if (symbols) ScaleWindowsForOption(line);
+  ui_toolkit::Application application;
   if (line.command == "/about") return RunAbout();
   if (line.command == "/cfgwizard") return NotAvailable("the configuration wizard");
-  if (line.command == "symbols" || line.command == "/symbols") return RunSymbols();
+  if (symbols) return RunSymbols();
   if (flags & kRunUiActivate) {
     ui_toolkit::ActivateRunningWindow(ui_toolkit::Resources::String("title"));
     return 0;

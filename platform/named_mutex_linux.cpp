@@ -1,6 +1,12 @@
 #include "platform/named_mutex.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
+#include <utility>
 
 #include "platform/paths.h"
 
@@ -12,27 +18,88 @@ bool ValidName(std::string_view name) {
          name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
+// A write lock over the whole file, the form both the holder and the check use.
+struct flock WholeFileWriteLock() {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;  // to the end of the file, however long it grows
+  return lock;
+}
+
+int LockCall(int fd, int command, struct flock* lock) {
+  int rc;
+  do {
+    rc = fcntl(fd, command, lock);
+  } while (rc != 0 && errno == EINTR);
+  return rc;
+}
+
 }  // namespace
 
+NamedMutex::NamedMutex(NamedMutex&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+NamedMutex& NamedMutex::operator=(NamedMutex&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+NamedMutex::~NamedMutex() { Close(); }
+
+void NamedMutex::Close() {
+  if (fd_ >= 0) {
+    close(fd_);  // the only descriptor of this open file: both locks go with it
+    fd_ = -1;
+  }
+}
+
 NamedMutex::Outcome NamedMutex::Create(std::string_view name) {
-  lock_.Unlock();
+  Close();
   if (!ValidName(name)) return Outcome::kFailed;
   auto dir = RuntimeDir();
   if (!dir) return Outcome::kFailed;
-  switch (lock_.Lock(*dir / std::string(name), FileLock::Mode::kExclusive, FileLock::Wait::kTry)) {
-    case FileLock::Result::kLocked:
-      return Outcome::kCreated;
-    case FileLock::Result::kBusy:
-      return Outcome::kAlreadyExists;
-    case FileLock::Result::kFailed:
-      break;
+  const auto path = *dir / std::string(name);
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return Outcome::kFailed;
+  // The flock decides between creators (and answers those who still check with flock);
+  // the open file description lock is what a check queries. A creator that holds the flock
+  // is alone, so the second lock can only be refused while another creator is between its
+  // two steps, which is the same "already exists".
+  int rc;
+  do {
+    rc = flock(fd, LOCK_EX | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    bool busy = errno == EWOULDBLOCK;
+    close(fd);
+    return busy ? Outcome::kAlreadyExists : Outcome::kFailed;
   }
-  return Outcome::kFailed;
+  struct flock lock = WholeFileWriteLock();
+  if (LockCall(fd, F_OFD_SETLK, &lock) != 0) {
+    bool busy = errno == EAGAIN || errno == EACCES;
+    close(fd);
+    return busy ? Outcome::kAlreadyExists : Outcome::kFailed;
+  }
+  fd_ = fd;
+  return Outcome::kCreated;
 }
 
 bool NamedMutex::Exists(std::string_view name) {
-  NamedMutex probe;
-  return probe.Create(name) == Outcome::kAlreadyExists;
+  if (!ValidName(name)) return false;
+  auto dir = RuntimeDir();
+  if (!dir) return false;
+  const auto path = *dir / std::string(name);
+  // Read-only and never created: a mutex nobody ever held has no file.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  struct flock lock = WholeFileWriteLock();
+  bool exists = LockCall(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+  close(fd);
+  return exists;
 }
 
 }  // namespace platform

@@ -74,10 +74,31 @@ bool RegValue::operator==(const RegValue& other) const {
 // The tree
 
 struct RegistryHive::Key {
+  Key() = default;
+  Key(const Key&) = delete;
+  Key& operator=(const Key&) = delete;
+  ~Key();
+
   std::string name;
   std::vector<std::pair<std::string, RegValue>> values;
   std::map<std::string, std::unique_ptr<Key>> subkeys;  // keyed by the folded name
 };
+
+// Subtrees are taken apart from a work list rather than by nested destructors, so no tree
+// depth reaches the stack.
+RegistryHive::Key::~Key() {
+  std::vector<std::unique_ptr<Key>> pending;
+  auto detach_children = [&pending](Key& key) {
+    for (auto& [folded, child] : key.subkeys) pending.push_back(std::move(child));
+    key.subkeys.clear();
+  };
+  detach_children(*this);
+  while (!pending.empty()) {
+    std::unique_ptr<Key> key = std::move(pending.back());
+    pending.pop_back();
+    detach_children(*key);
+  }  // `key` goes here, childless
+}
 
 namespace {
 
@@ -93,13 +114,17 @@ bool SameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && Fold(a) == Fold(b);
 }
 
-std::vector<std::string_view> SplitPath(std::string_view path) {
+// The components of a key path, or nothing when it is more than kMaxKeyDepth levels deep.
+std::optional<std::vector<std::string_view>> SplitPath(std::string_view path) {
   std::vector<std::string_view> parts;
   size_t start = 0;
   while (start <= path.size()) {
     size_t end = path.find('\\', start);
     if (end == std::string_view::npos) end = path.size();
-    if (end > start) parts.push_back(path.substr(start, end - start));
+    if (end > start) {
+      if (parts.size() == RegistryHive::kMaxKeyDepth) return std::nullopt;
+      parts.push_back(path.substr(start, end - start));
+    }
     start = end + 1;
   }
   return parts;
@@ -115,8 +140,10 @@ bool UsableKeyPath(std::string_view path) {
 }
 
 const Key* FindKey(const Key* root, std::string_view path) {
+  auto parts = SplitPath(path);
+  if (!parts) return nullptr;  // no key is that deep
   const Key* key = root;
-  for (auto part : SplitPath(path)) {
+  for (auto part : *parts) {
     auto it = key->subkeys.find(Fold(part));
     if (it == key->subkeys.end()) return nullptr;
     key = it->second.get();
@@ -124,9 +151,12 @@ const Key* FindKey(const Key* root, std::string_view path) {
   return key;
 }
 
+// Nullptr when the path is deeper than a key may be.
 Key* FindOrCreateKey(Key* root, std::string_view path) {
+  auto parts = SplitPath(path);
+  if (!parts) return nullptr;
   Key* key = root;
-  for (auto part : SplitPath(path)) {
+  for (auto part : *parts) {
     auto& slot = key->subkeys[Fold(part)];
     if (!slot) {
       slot = std::make_unique<Key>();
@@ -268,13 +298,32 @@ void WriteValue(std::ostream& out, const std::string& name, const RegValue& valu
   out << '\n';
 }
 
-void WriteKey(std::ostream& out, const Key& key, const std::string& path) {
-  if (!path.empty() || !key.values.empty()) {
-    out << '\n' << '[' << path << "]\n";
-    for (const auto& [name, value] : key.values) WriteValue(out, name, value);
-  }
-  for (const auto& [folded, child] : key.subkeys) {
-    WriteKey(out, *child, path.empty() ? child->name : path + "\\" + child->name);
+// Writes every key in depth-first order, each with its full path, from a work list: the
+// depth of the tree never reaches the stack.
+void WriteTree(std::ostream& out, const Key& root) {
+  struct Frame {
+    const Key* key;
+    size_t path_length;  // of `path` with this key's name
+  };
+  std::string path;
+  std::vector<Frame> pending{{&root, 0}};
+  while (!pending.empty()) {
+    Frame frame = pending.back();
+    pending.pop_back();
+    path.resize(frame.path_length);
+    const Key& key = *frame.key;
+    if (&key != &root) {
+      if (!path.empty()) path += '\\';
+      path += key.name;
+    }
+    if (!path.empty() || !key.values.empty()) {
+      out << '\n' << '[' << path << "]\n";
+      for (const auto& [name, value] : key.values) WriteValue(out, name, value);
+    }
+    // Pushed in reverse so that subkeys come out in their alphabetical order.
+    for (auto it = key.subkeys.rbegin(); it != key.subkeys.rend(); ++it) {
+      pending.push_back({it->second.get(), path.size()});
+    }
   }
 }
 
@@ -364,20 +413,19 @@ bool RegistryHive::KeyExists(std::string_view key) const { return FindKey(root_.
 
 bool RegistryHive::CreateKey(std::string_view key) {
   if (!UsableKeyPath(key)) return false;
-  FindOrCreateKey(root_.get(), key);
-  return true;
+  return FindOrCreateKey(root_.get(), key) != nullptr;
 }
 
 bool RegistryHive::DeleteTree(std::string_view key) {
   auto parts = SplitPath(key);
-  if (parts.empty()) return false;
+  if (!parts || parts->empty()) return false;
   Key* parent = root_.get();
-  for (size_t i = 0; i + 1 < parts.size(); ++i) {
-    auto it = parent->subkeys.find(Fold(parts[i]));
+  for (size_t i = 0; i + 1 < parts->size(); ++i) {
+    auto it = parent->subkeys.find(Fold((*parts)[i]));
     if (it == parent->subkeys.end()) return false;
     parent = it->second.get();
   }
-  return parent->subkeys.erase(Fold(parts.back())) > 0;
+  return parent->subkeys.erase(Fold(parts->back())) > 0;
 }
 
 std::optional<RegValue> RegistryHive::GetValue(std::string_view key, std::string_view name) const {
@@ -391,7 +439,9 @@ std::optional<RegValue> RegistryHive::GetValue(std::string_view key, std::string
 
 bool RegistryHive::SetValue(std::string_view key, std::string_view name, const RegValue& value) {
   if (!UsableKeyPath(key)) return false;
-  SetValueIn(FindOrCreateKey(root_.get(), key), name, value);
+  Key* k = FindOrCreateKey(root_.get(), key);
+  if (!k) return false;
+  SetValueIn(k, name, value);
   return true;
 }
 
@@ -421,7 +471,7 @@ std::vector<std::pair<std::string, RegValue>> RegistryHive::Values(std::string_v
 std::string RegistryHive::Serialize(Hive hive) const {
   std::ostringstream out;
   out << "; TovirInput registry hive " << Registry::HiveName(hive) << "\n";
-  WriteKey(out, *root_, "");
+  WriteTree(out, *root_);
   return out.str();
 }
 
@@ -430,7 +480,7 @@ bool RegistryHive::Parse(std::string_view text, std::string* error) {
   Key* current = nullptr;
   size_t line_number = 0;
   size_t start = 0;
-  auto fail = [&](const char* what) {
+  auto fail = [&](const std::string& what) {
     if (error) *error = "line " + std::to_string(line_number) + ": " + what;
     root_ = std::make_unique<Key>();
     return false;
@@ -446,6 +496,7 @@ bool RegistryHive::Parse(std::string_view text, std::string* error) {
     if (line.front() == '[') {
       if (line.back() != ']') return fail("unterminated key name");
       current = FindOrCreateKey(fresh.get(), line.substr(1, line.size() - 2));
+      if (!current) return fail("key more than " + std::to_string(kMaxKeyDepth) + " levels deep");
       continue;
     }
     if (!current) return fail("value outside of a key");

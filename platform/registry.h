@@ -51,9 +51,13 @@ struct RegValue {
 // One hive held in memory. Key paths are separated by "\"; empty path components are
 // ignored, so "Software\\TovirInput" and "\\Software\\TovirInput\\" name the same key.
 // The value name "" is the key's default value.
-// Key names cannot hold control characters: CreateKey and SetValue refuse such a path.
+// Key names cannot hold control characters, and a key lies at most kMaxKeyDepth levels below
+// the root: CreateKey and SetValue refuse other paths, Parse refuses a file that has them,
+// and lookups of deeper paths find nothing.
 class RegistryHive {
  public:
+  static constexpr size_t kMaxKeyDepth = 512;
+
   RegistryHive();
   ~RegistryHive();
   RegistryHive(RegistryHive&&) noexcept;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <yaml-cpp/yaml.h>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include "deployment/deployer.h"
 #include "deployment/instance_mutex.h"
@@ -162,6 +164,26 @@ TEST_F(DeploymentTest, ARunningOperationRefusesTheCommands) {
     EXPECT_FALSE(fs::exists(user_dir() / "installation.yaml"));
   }
   EXPECT_TRUE(peer.Messages().empty());
+}
+
+// Other programs of the input method check the mutexes while commands run; however often
+// they look, no run is refused for it.
+TEST_F(DeploymentTest, ChecksOfTheMutexesNeverRefuseARun) {
+  std::atomic<bool> stop{false};
+  std::atomic<long> seen_held{0};
+  std::thread checker([&] {
+    while (!stop) {
+      if (platform::NamedMutex::Exists(deployment::kDeployerMutexName)) seen_held.fetch_add(1);
+      platform::NamedMutex::Exists(deployment::kExclusiveMutexName);
+    }
+  });
+  for (int run = 0; run < 10; ++run) {
+    auto result = program_.Run({"/dict"});
+    EXPECT_EQ(result.exit_code, 0) << "run " << run << ": " << result.err;
+  }
+  stop = true;
+  checker.join();
+  EXPECT_GT(seen_held.load(), 0) << "the checks saw the runs hold the deployer mutex";
 }
 
 struct BusyCase {

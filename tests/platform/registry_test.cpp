@@ -124,6 +124,79 @@ TEST(RegistryTest, KeyNamesThatWouldBreakTheFileAreRefused) {
   EXPECT_EQ(kept->text, "/srv/rime");
 }
 
+// A key path of `depth` components, each "k".
+std::string DeepPath(size_t depth) {
+  std::string path = "k";
+  path.reserve(depth * 2);
+  for (size_t i = 1; i < depth; ++i) path += "\\k";
+  return path;
+}
+
+// A well-formed hive file but for the depth of its one key.
+std::string DeepHive(size_t depth) {
+  return "; TovirInput registry hive\n[" + DeepPath(depth) + "]\n\"v\"=dword:00000001\n";
+}
+
+TEST(RegistryTest, KeysLieAtMost512LevelsDeep) {
+  ScopedTestEnv env;
+  platform::RegistryHive hive;
+  ASSERT_TRUE(hive.SetValue(DeepPath(512), "v", RegValue::Dword(7)));
+  EXPECT_FALSE(hive.SetValue(DeepPath(513), "v", RegValue::Dword(7)));
+  EXPECT_FALSE(hive.CreateKey(DeepPath(513)));
+  EXPECT_FALSE(hive.KeyExists(DeepPath(513)));
+  // Empty components do not count as levels.
+  EXPECT_TRUE(hive.CreateKey("\\" + DeepPath(512) + "\\"));
+
+  // The deepest key survives a save and a fresh read.
+  std::string text = hive.Serialize(Hive::kCurrentUser);
+  platform::RegistryHive reread;
+  std::string error;
+  ASSERT_TRUE(reread.Parse(text, &error)) << error;
+  EXPECT_EQ(reread.GetValue(DeepPath(512), "v"), RegValue::Dword(7));
+  EXPECT_EQ(reread.Serialize(Hive::kCurrentUser), text);
+
+  // A file with a deeper key is refused as a whole, however deep it goes.
+  for (size_t depth : {513, 200000}) {
+    platform::RegistryHive deep;
+    error.clear();
+    EXPECT_FALSE(deep.Parse(DeepHive(depth), &error)) << depth;
+    EXPECT_NE(error.find("more than 512 levels deep"), std::string::npos) << error;
+    EXPECT_FALSE(deep.KeyExists("k")) << "nothing of the refused file is kept";
+  }
+
+  // The registry keeps its promise for such a file: its values read as absent and it is
+  // never overwritten.
+  auto registry = platform::Registry::Default();
+  const std::string deep = DeepHive(513);
+  WriteFile(registry.HiveFile(Hive::kCurrentUser), deep);
+  EXPECT_FALSE(registry.KeyExists(Hive::kCurrentUser, "k"));
+  EXPECT_FALSE(registry.SetValue(Hive::kCurrentUser, "Software", "x", RegValue::Dword(1)));
+  EXPECT_EQ(ReadFile(registry.HiveFile(Hive::kCurrentUser)), deep);
+}
+
+// Every command reads the registry: a hive with a very deep key must not bring the program
+// down, nor make a command rewrite it at a size that grows with the square of its depth.
+TEST(RegistryTest, TheProgramRefusesDeepHivesAndCarriesOn) {
+  ScopedTestEnv env;
+  env.HideDisplay();
+  auto registry = platform::Registry::Default();
+  std::filesystem::create_directories(registry.folder());
+  const std::string user = DeepHive(200000), classes = DeepHive(50000);
+  WriteFile(registry.HiveFile(Hive::kCurrentUser), user);
+  WriteFile(registry.HiveFile(Hive::kClassesRoot), classes);
+  for (const char* command : {"/regskinfile", "/rebuildskinlistfile"}) {
+    auto result = testing_support::RunDeployer({command}, 20000);
+    EXPECT_EQ(result.exit_code, 0) << command << ": " << result.err;
+    EXPECT_NE(result.err.find("HKEY_CURRENT_USER.reg is malformed (line 2: key more than 512"),
+              std::string::npos)
+        << result.err;
+  }
+  EXPECT_EQ(ReadFile(registry.HiveFile(Hive::kCurrentUser)), user);
+  EXPECT_EQ(ReadFile(registry.HiveFile(Hive::kClassesRoot)), classes) << "refused, not rewritten";
+  // The user data folder is the default one, as the registry named none.
+  EXPECT_TRUE(std::filesystem::is_directory(env.user_data_dir()));
+}
+
 TEST(RegistryTest, SavesLeaveNoTemporaryFiles) {
   ScopedTestEnv env;
   auto registry = platform::Registry::Default();

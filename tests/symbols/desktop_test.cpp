@@ -68,6 +68,10 @@ class SymbolsOnXTest : public testing::Test {
   }
   void TearDown() override {
     window_.reset();
+    // The window is gone from the display only once Qt has sent its destruction; later tests
+    // start the program, which must not find this one as its running instance.
+    ProcessEventsUntil(
+        [] { return platform::FindTopLevelWindows("符号大全", "tovirinput-deployer").empty(); });
     if (editor_) editor_->Kill();
   }
 
@@ -165,6 +169,41 @@ TEST(SymbolsInstanceTest, ASecondStartRaisesTheFirstWindowWithoutTakingTheKeyboa
   EXPECT_EQ(platform::ForegroundWindow(), elsewhere) << "the keyboard stays where it was";
   EXPECT_EQ(kill(first.pid(), 0), 0) << "the first instance keeps running";
   first.Kill();
+}
+
+// "--scale" sizes the window for that scale on a screen of 96 DPI: 600 x 471 grows with it.
+TEST(SymbolsInstanceTest, TheScaleOptionSizesTheWindow) {
+  if (!*g_xvfb) GTEST_SKIP() << "Xvfb is not installed or did not start";
+  struct Case {
+    std::vector<std::string> arguments;
+    int width, height;
+  };
+  for (const Case& c :
+       {Case{{"/symbols"}, 600, 471}, Case{{"/symbols", "--scale", "160"}, 900, 706},
+        Case{{"/symbols", "--scale", "99"}, 600, 471}}) {
+    SCOPED_TRACE(c.arguments.back());
+    testing_support::ScopedTestEnv env;
+    std::vector<std::string> command{TOVIR_DEPLOYER_PATH};
+    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+    testing_support::BackgroundProcess program(command);
+    // The windows of this program that are on the screen (the first window, if any, is hidden).
+    auto shown = [] {
+      std::vector<DesktopWindow> out;
+      for (DesktopWindow w : platform::FindTopLevelWindows("符号大全", "tovirinput-deployer")) {
+        if (platform::IsWindowShown(w)) out.push_back(w);
+      }
+      return out;
+    };
+    std::vector<DesktopWindow> found;
+    ASSERT_TRUE(WaitFor([&] { return (found = shown()).size() == 1; }))
+        << "the symbols window did not appear";
+    testing_support::OtherXClient user;
+    auto [width, height] = user.Size(found[0]);
+    EXPECT_EQ(width, c.width);
+    EXPECT_NEAR(height, c.height, 1);
+    program.Kill();
+    ASSERT_TRUE(WaitFor([&] { return shown().empty(); }));
+  }
 }
 
 }  // namespace

@@ -28,4 +28,10 @@ void OtherXClient::Hide(platform::DesktopWindow window) {
   XSync(D(display_), False);
 }
 
+std::pair<int, int> OtherXClient::Size(platform::DesktopWindow window) {
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(D(display_), static_cast<Window>(window), &attributes)) return {0, 0};
+  return {attributes.width, attributes.height};
+}
+
 }  // namespace testing_support

@@ -2,6 +2,8 @@
 // hides windows and takes the keyboard focus while the program under test runs.
 #pragma once
 
+#include <utility>
+
 #include "platform/desktop_windows.h"
 
 namespace testing_support {
@@ -18,6 +20,8 @@ class OtherXClient {
   platform::DesktopWindow FocusOwnWindow();
   // Unmaps a window (of any client).
   void Hide(platform::DesktopWindow window);
+  // The width and height of a window in screen pixels (0 x 0 when it cannot be read).
+  std::pair<int, int> Size(platform::DesktopWindow window);
 
  private:
   void* display_;
