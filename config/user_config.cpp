@@ -4,13 +4,16 @@
 #include <rime/config/config_types.h>
 #include <yaml-cpp/yaml.h>
 
+#include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
 #include "config/engine.h"
 #include "platform/file_lock.h"
+#include "platform/paths.h"
 
 namespace config {
 namespace {
@@ -94,6 +97,21 @@ void EmitItem(const rime::an<rime::ConfigItem>& item, YAML::Emitter& out) {
   }
 }
 
+// The lock file of a user configuration file: in the runtime folder, so that the user data
+// folder holds nothing but the engine's files, named after the configuration's full path
+// (FNV-1a), so that each user data folder has its own; beside the file when there is no
+// runtime folder.
+fs::path LockFileOf(const fs::path& file) {
+  std::optional<fs::path> runtime = platform::RuntimeDir();
+  if (!runtime) return file.string() + ".lock";
+  std::uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : file.string()) hash = (hash ^ c) * 1099511628211ull;
+  char name[64];
+  std::snprintf(name, sizeof name, "UserConfig.%016llx.lock",
+                static_cast<unsigned long long>(hash));
+  return *runtime / name;
+}
+
 rime::Config* Engined(RimeConfig* config) {
   return config != nullptr ? static_cast<rime::Config*>(config->ptr) : nullptr;
 }
@@ -113,7 +131,7 @@ fs::path UserConfigPath(const std::string& id) {
 UserConfigLock::UserConfigLock(const std::string& id) {
   fs::path file = UserConfigPath(id);
   if (file.empty()) return;
-  std::string key = file.string() + ".lock";
+  std::string key = LockFileOf(file).string();
   auto& holds = ThreadHolds();
   auto it = holds.find(key);
   if (it == holds.end()) {

@@ -17,8 +17,10 @@ namespace config {
 std::filesystem::path UserConfigPath(const std::string& id);
 
 // Holds the lock of one user configuration between processes, from construction to
-// destruction (waiting for another holder to finish). Holders nested on one thread share
-// the hold; holders on different threads wait for each other like processes do.
+// destruction (waiting for another holder to finish). The lock is an exclusive flock on
+// "UserConfig.<FNV-1a of the file's path, 16 hex digits>.lock" in the runtime folder. Holders
+// nested on one thread share the hold; holders on different threads wait for each other like
+// processes do.
 class UserConfigLock {
  public:
   explicit UserConfigLock(const std::string& id);
