@@ -23,6 +23,7 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "settings_ui/main_dlg.h"
+#include "spelling/scheme_actions.h"
 #include "symbols/symbol_tip.h"
 #include "symbols/symbols_dlg.h"
 #include "ui_toolkit/application.h"
@@ -116,6 +117,8 @@ int RunUi(int flags) {
   const bool symbols = line.command == "symbols" || line.command == "/symbols";
   if (symbols) ScaleWindowsForOption(line);
   ui_toolkit::Application application;
+  // The settings window and the wizard open the double-pinyin dialog.
+  spelling::InstallSchemeActions();
   if (line.command == "/about") return RunAbout();
   if (line.command == "/cfgwizard") return NotAvailable("the configuration wizard");
   if (symbols) return RunSymbols();
