@@ -1,6 +1,7 @@
 // Entry point of tovirinput-deployer.
 #include <iostream>
 
+#include "app/config_command.h"
 #include "app/deployment.h"
 #include "app/dispatch.h"
 #include "app/windows_module.h"
@@ -29,6 +30,7 @@ app::ModeHandlers ProgramHandlers() {
   handlers.update_installation = [] { return deployer.UpdateInstallation(); };
   handlers.sync_user_data = [] { return deployer.SyncUserData(); };
   handlers.skin_command = [](const std::string& text) { return skins::RunSkinCommand(text); };
+  handlers.config_command = [] { return app::ConfigCommand(); };
   handlers.compile_imports = [] { return deployment::CompileImports(); };
   handlers.transfer_config02 = [] { return app::TransferConfig02(base::TheCommandLine()); };
   handlers.run_ui = [](int flags) { return app::RunWindows(flags); };
