@@ -10,6 +10,7 @@
 #include "deployment/deployer.h"
 #include "diagnostics/crash_handoff.h"
 #include "platform/message_box.h"
+#include "preview/preview_engine.h"
 #include "skins/skin_commands.h"
 
 namespace {
@@ -37,6 +38,7 @@ app::ModeHandlers ProgramHandlers() {
   handlers.register_crash_reporter = [](const char* label) {
     diagnostics::CrashHandOff::Instance().Install(nullptr, label, 0, nullptr);
   };
+  handlers.preview_engine = [] { return preview::ServePreviewEngine(0, 1); };
   return handlers;
 }
 
