@@ -12,49 +12,16 @@
 #include <utility>
 #include <vector>
 
-#include "deployment/deployer.h"
 #include "tests/support/run_program.h"
-#include "tests/support/ui_support.h"
+#include "tests/support/shipped_sandbox.h"
 
 namespace spelling {
 
 namespace fs = std::filesystem;
 
 // The engine of this process over the shipped data, with one user folder that every test
-// empties first (librime keeps the folders of its first set-up).
-class Sandbox {
- public:
-  static Sandbox& Get() {
-    static Sandbox* sandbox = new Sandbox;  // lives as long as the engine
-    return *sandbox;
-  }
-  const fs::path& user_dir() const { return user_dir_; }
-  void Reset() {
-    std::error_code ec;
-    fs::remove_all(user_dir_, ec);
-    fs::create_directories(user_dir_);
-  }
-
- private:
-  Sandbox() {
-    std::string pattern = (fs::temp_directory_path() / "tovir-spelling-").string() + "XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
-    user_dir_ = root_ / "user";
-    fs::create_directories(root_ / "log");
-    fs::create_directories(user_dir_);
-    testing_support::ScopedEnvVar tmpdir("TMPDIR", (root_ / "log").string());
-    if (!deployment::Deployer().Setup(user_dir_.string(), TOVIR_DATA_DIR)) {
-      throw std::runtime_error("the engine cannot be set up");
-    }
-    atexit([] {
-      std::error_code ec;
-      fs::remove_all(Get().root_, ec);
-    });
-  }
-  fs::path root_;
-  fs::path user_dir_;
-};
+// empties first; every spelling test of this executable shares it.
+using Sandbox = testing_support::ShippedDataSandbox;
 
 // The first candidates after typing `keys` into the pinyin schema.
 inline std::vector<std::string> Type(const std::string& keys) {
