@@ -12,6 +12,7 @@
 #include <QLineEdit>
 
 #include "config/pinyin_scheme.h"
+#include "deployment/deployer.h"
 #include "settings_ui/main_dlg.h"
 #include "settings_ui/main_dlg_actions.h"
 #include "spelling/add_sp_schema_dlg.h"
@@ -20,6 +21,7 @@
 #include "spelling/scheme_builder.h"
 #include "tests/spelling/sandbox.h"
 #include "tests/support/test_env.h"
+#include "tests/support/ui_support.h"
 
 namespace spelling {
 namespace {
