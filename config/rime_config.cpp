@@ -3,9 +3,13 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <filesystem>
+#include <iostream>
 #include <string_view>
 
 #include "config/engine.h"
+#include "config/user_config.h"
+#include "platform/atomic_file.h"
 
 namespace config {
 namespace {
@@ -18,6 +22,15 @@ std::string CustomName(const std::string& config_id) {
     return config_id.substr(0, config_id.size() - kSchema.size());
   }
   return config_id;
+}
+
+// Where a user configuration is saved: the file itself, or the file a symbolic link in its
+// place points to (a user may keep it elsewhere), which the rename must not replace.
+std::filesystem::path SaveTarget(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(file, ec)) return file;
+  std::filesystem::path target = std::filesystem::canonical(file, ec);
+  return ec ? file : target;
 }
 
 }  // namespace
@@ -112,8 +125,13 @@ Config::Config() : owned_(std::make_unique<RimeConfig>()) {
 }
 
 Config::Config(Config&& other) noexcept
-    : ConfigRef(other.config_), owned_(std::move(other.owned_)) {
+    : ConfigRef(other.config_),
+      owned_(std::move(other.owned_)),
+      user_file_(std::move(other.user_file_)),
+      loaded_text_(std::move(other.loaded_text_)),
+      user_lock_(std::move(other.user_lock_)) {
   other.config_ = nullptr;
+  other.user_file_.clear();
 }
 
 Config& Config::operator=(Config&& other) noexcept {
@@ -121,7 +139,11 @@ Config& Config::operator=(Config&& other) noexcept {
     Close();
     owned_ = std::move(other.owned_);
     config_ = owned_.get();
+    user_file_ = std::move(other.user_file_);
+    loaded_text_ = std::move(other.loaded_text_);
+    user_lock_ = std::move(other.user_lock_);
     other.config_ = nullptr;
+    other.user_file_.clear();
   }
   return *this;
 }
@@ -130,9 +152,19 @@ Config::~Config() { Close(); }
 
 void Config::Close() {
   if (owned_ && owned_->ptr) {
+    if (!user_file_.empty()) {
+      std::string text = SerializeConfig(owned_.get());
+      if (text != loaded_text_ &&
+          !platform::WriteFileAtomically(SaveTarget(user_file_), text, 0644)) {
+        std::cerr << "tovirinput-deployer: " << user_file_ << " could not be saved\n";
+      }
+    }
     if (RimeApi* api = Engine()) api->config_close(owned_.get());
     owned_->ptr = nullptr;
   }
+  user_file_.clear();
+  loaded_text_.clear();
+  user_lock_.reset();
 }
 
 Config Config::Scratch() {
@@ -151,9 +183,32 @@ Config Config::Open(const std::string& id) {
 Config Config::OpenUser(const std::string& id) {
   Config config;
   RimeApi* api = Engine();
-  if (api && !api->user_config_open(id.c_str(), config.owned_.get())) {
-    config.owned_->ptr = nullptr;
+  std::filesystem::path file = UserConfigPath(id);
+  if (api == nullptr || file.empty()) return config;
+  auto lock = std::make_unique<UserConfigLock>(id);
+  if (!lock->held()) return config;
+  platform::RemoveLeftoverTemporaries(file);  // of saves killed before their rename
+  api->config_init(config.owned_.get());
+  switch (LoadUserConfigFile(file, config.owned_.get())) {
+    case UserConfigLoad::kLoaded:
+    case UserConfigLoad::kMissing:
+      break;
+    case UserConfigLoad::kUnreadable:
+      std::cerr << "tovirinput-deployer: " << file.string()
+                << " cannot be read; it is left unchanged\n";
+      api->config_close(config.owned_.get());
+      config.owned_->ptr = nullptr;
+      return config;
+    case UserConfigLoad::kMalformed:
+      std::cerr << "tovirinput-deployer: " << file.string()
+                << " is malformed (not a YAML map); it is left unchanged\n";
+      api->config_close(config.owned_.get());
+      config.owned_->ptr = nullptr;
+      return config;
   }
+  config.user_file_ = file.string();
+  config.loaded_text_ = SerializeConfig(config.owned_.get());
+  config.user_lock_ = std::move(lock);
   return config;
 }
 
