@@ -7,6 +7,7 @@
 #include "base/command_line.h"
 #include "deployment/compile_imports.h"
 #include "deployment/deployer.h"
+#include "diagnostics/crash_handoff.h"
 #include "platform/message_box.h"
 #include "skins/skin_commands.h"
 
@@ -31,6 +32,9 @@ app::ModeHandlers ProgramHandlers() {
   handlers.compile_imports = [] { return deployment::CompileImports(); };
   handlers.transfer_config02 = [] { return app::TransferConfig02(base::TheCommandLine()); };
   handlers.run_ui = [](int flags) { return app::RunWindows(flags); };
+  handlers.register_crash_reporter = [](const char* label) {
+    diagnostics::CrashHandOff::Instance().Install(nullptr, label, 0, nullptr);
+  };
   return handlers;
 }
 

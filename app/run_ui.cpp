@@ -18,6 +18,7 @@
 #include "base/exit_codes.h"
 #include "config/engine.h"
 #include "deployment/deployer.h"
+#include "dictionaries/dictionary_actions.h"
 #include "platform/display.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -79,6 +80,7 @@ int RunSettingsWindow() {
     platform::ShowMessage(kMsgNoLevers, "", platform::MbIcon::kError);
     return base::kExitEngineMissing;
   }
+  dictionaries::InstallMainDlgActions();
   deployment::Deployer deployer;
   settings_ui::CMainDlg window(deployer);
   if (!window.loaded()) return 1;

@@ -14,6 +14,7 @@ packages=(
   python3
   qt6-base-dev qt6-tools-dev libqt6opengl6-dev libxtst-dev libx11-dev fonts-noto-cjk fonts-noto-color-emoji
   libgtest-dev libgmock-dev libbenchmark-dev clang-format libyaml-cpp-dev
+  clang libclang-rt-14-dev
   xvfb xauth x11-utils imagemagick xdotool
 )
 
