@@ -19,10 +19,10 @@ using base::kExitRefused;
 using base::kExitUnrecognised;
 using base::NotAvailable;
 
-constexpr std::array<std::string_view, 15> kKnownTokens = {
-    "/about",   "/transferconfig02", "setcfg",    "getcfg",   "/setcfg",
-    "/getcfg",  "/deploy",           "/utildict", "/dict",    "/sync",
-    "/install", "/cfgwizard",        "symbols",   "/symbols", "compile_imports",
+constexpr std::array<std::string_view, 16> kKnownTokens = {
+    "/about",  "/transferconfig02", "setcfg", "getcfg",          "/setcfg",  "/getcfg",
+    "/deploy", "/utildict",         "/dict",  "/sync",           "/install", "/cfgwizard",
+    "symbols", "/symbols",          "/try",   "compile_imports",
 };
 
 bool Contains(std::string_view text, std::string_view part) {
@@ -78,6 +78,8 @@ Mode SelectMode(const CommandLine& line) {
     return Mode::kConfigCommand;
   }
   if (cmd == "compile_imports") return Mode::kCompileImports;
+  // The preview panel on the deployed state, or (run by the settings window) its engine.
+  if (cmd == "/try") return line.HasOption("--serve") ? Mode::kPreviewEngine : Mode::kWindow;
   if (cmd == "/about" || cmd == "symbols" || cmd == "/symbols") return Mode::kWindow;
   bool transfer = Contains(line.text, "/transferconfig02");
   if (!transfer && skin) return Mode::kSkinCommand;
@@ -96,6 +98,8 @@ int Dispatch(const CommandLine& line, const ModeHandlers& h) {
       return h.compile_imports ? h.compile_imports() : NotAvailable("compile_imports");
     case Mode::kWindow:
       return h.run_ui ? h.run_ui(0) : NotAvailable("this window");
+    case Mode::kPreviewEngine:
+      return h.preview_engine ? h.preview_engine() : NotAvailable("the preview engine");
     case Mode::kTransferConfig:
       return h.transfer_config02 ? h.transfer_config02() : NotAvailable("the settings migration");
     case Mode::kSkinCommand:

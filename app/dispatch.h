@@ -26,6 +26,7 @@ struct ModeHandlers {
   std::function<int(bool show_busy_message)> deploy;  // "/deploy"
   std::function<int()> update_installation;           // "/dict"
   std::function<int()> sync_user_data;                // "/sync"
+  std::function<int()> preview_engine;                // "/try --serve"
 };
 
 enum class Mode {
@@ -36,9 +37,10 @@ enum class Mode {
   kSkinCommand = 5,
   kDeploymentFamily = 6,
   kTransferConfig = 7,
+  kPreviewEngine = 8,
 };
 
-// One of the fifteen tokens the program knows as a first token.
+// One of the sixteen tokens the program knows as a first token.
 bool IsKnownToken(std::string_view token);
 // The line asks for a skin command or names a skin package.
 bool SkinTestHolds(std::string_view text);

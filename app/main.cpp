@@ -1,6 +1,7 @@
 // Entry point of tovirinput-deployer.
 #include <iostream>
 
+#include "app/config_command.h"
 #include "app/deployment.h"
 #include "app/dispatch.h"
 #include "app/windows_module.h"
@@ -9,6 +10,7 @@
 #include "deployment/deployer.h"
 #include "diagnostics/crash_handoff.h"
 #include "platform/message_box.h"
+#include "preview/preview_engine.h"
 #include "skins/skin_commands.h"
 
 namespace {
@@ -29,12 +31,14 @@ app::ModeHandlers ProgramHandlers() {
   handlers.update_installation = [] { return deployer.UpdateInstallation(); };
   handlers.sync_user_data = [] { return deployer.SyncUserData(); };
   handlers.skin_command = [](const std::string& text) { return skins::RunSkinCommand(text); };
+  handlers.config_command = [] { return app::ConfigCommand(); };
   handlers.compile_imports = [] { return deployment::CompileImports(); };
   handlers.transfer_config02 = [] { return app::TransferConfig02(base::TheCommandLine()); };
   handlers.run_ui = [](int flags) { return app::RunWindows(flags); };
   handlers.register_crash_reporter = [](const char* label) {
     diagnostics::CrashHandOff::Instance().Install(nullptr, label, 0, nullptr);
   };
+  handlers.preview_engine = [] { return preview::ServePreviewEngine(0, 1); };
   return handlers;
 }
 

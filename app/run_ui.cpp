@@ -119,6 +119,7 @@ int RunUi(int flags) {
   if (line.command == "/about") return RunAbout();
   if (line.command == "/cfgwizard") return NotAvailable("the configuration wizard");
   if (symbols) return RunSymbols();
+  if (line.command == "/try") return NotAvailable("the preview box");
   if (flags & kRunUiActivate) {
     ui_toolkit::ActivateRunningWindow(ui_toolkit::Resources::String("title"));
     return 0;

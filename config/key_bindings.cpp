@@ -126,13 +126,19 @@ void WriteKeyBindingPatch(const IControls& controls, CustomSettings& default_set
   default_settings.CustomizeItem(kBindingsKey, patch);
 }
 
+std::array<std::pair<const char*, const char*>, 2> PunctuationPatch(bool paired) {
+  return {{
+      {"punctuator/full_shape",
+       paired ? "__include: punctuation:/full_shape_pair" : "__include: punctuation:/full_shape"},
+      {"punctuator/half_shape",
+       paired ? "__include: punctuation:/half_shape_pair" : "__include: punctuation:/half_shape"},
+  }};
+}
+
 void WritePunctuationPatch(bool paired) {
-  const char* full =
-      paired ? "__include: punctuation:/full_shape_pair" : "__include: punctuation:/full_shape";
-  const char* half =
-      paired ? "__include: punctuation:/half_shape_pair" : "__include: punctuation:/half_shape";
-  PatchConfigValue(StoreId(Store::kDefault), "punctuator/full_shape", full);
-  PatchConfigValue(StoreId(Store::kDefault), "punctuator/half_shape", half);
+  for (const auto& [key, yaml] : PunctuationPatch(paired)) {
+    PatchConfigValue(StoreId(Store::kDefault), key, yaml);
+  }
 }
 
 }  // namespace config

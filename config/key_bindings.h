@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "config/setting_catalogue.h"
 
@@ -79,6 +80,10 @@ const char* ExclusionPartner(std::string_view name);
 // becomes an empty list, which turns the shipped bindings off (an empty map would be dropped
 // by the levers module and leave them on).
 void WriteKeyBindingPatch(const IControls& controls, CustomSettings& default_settings);
+
+// The two values of the punctuation patch, as key and YAML text: the paired tables or the
+// plain ones.
+std::array<std::pair<const char*, const char*>, 2> PunctuationPatch(bool paired);
 
 // Punctuation pairing: includes the paired (or plain) punctuation tables into "default"
 // through a patch of its own, on top of the saved customisation file.

@@ -31,4 +31,9 @@ bool SchemeUsesSemicolon(const ConfigRef& pinyin_rules, const std::string& id) {
   return false;
 }
 
+SemicolonTest& TheSemicolonTest() {
+  static SemicolonTest* test = new SemicolonTest(SchemeUsesSemicolon);
+  return *test;
+}
+
 }  // namespace config

@@ -1,6 +1,7 @@
 // Making one pinyin spelling scheme (double pinyin, or full pinyin "quanpin") the active one.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "config/rime_config.h"
@@ -22,5 +23,11 @@ void ApplyPinyinScheme(CustomSettings& pinyin, const std::string& id, bool uses_
 // Whether the user-defined scheme `id` puts a final on ";": some rule of its list in
 // `pinyin_rules` contains ";/". False for ids that do not begin with "user".
 bool SchemeUsesSemicolon(const ConfigRef& pinyin_rules, const std::string& id);
+
+// The semicolon test the main window's double-pinyin radio button runs. It is
+// SchemeUsesSemicolon until the part that keeps the session's schemes installs its own,
+// which also knows the schemes built since the rules were last deployed.
+using SemicolonTest = std::function<bool(const ConfigRef& pinyin_rules, const std::string& id)>;
+SemicolonTest& TheSemicolonTest();
 
 }  // namespace config

@@ -411,7 +411,7 @@ void ChooseDoublePinyin(IControls& controls, SettingsObjects& settings, std::str
   CustomSettings* pinyin = settings.Get(Store::kPinyin);
   if (!pinyin) return;
   bool semicolon =
-      main_window && SchemeUsesSemicolon(settings.Config(Store::kPinyinRules), *current);
+      main_window && TheSemicolonTest()(settings.Config(Store::kPinyinRules), *current);
   ApplyPinyinScheme(*pinyin, *current, semicolon);
 }
 

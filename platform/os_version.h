@@ -11,7 +11,9 @@ struct OsVersion {
   int service_pack = 0;
 };
 
-// 10.0 unless a test injected another version.
+// The version a test injected; else the one the registry store names under
+// HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows NT\CurrentVersion (as Windows keeps it,
+// so that a whole process can be run as on another version); else 10.0.
 OsVersion GetOsVersion();
 // Compares major, minor and service pack, greater-or-equal.
 bool OsVersionAtLeast(int major, int minor, int service_pack = 0);

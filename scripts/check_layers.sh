@@ -16,7 +16,7 @@ layers=(
   "config service_link"
   "deployment"
   "ui_toolkit resources"
-  "diagnostics skins skin dictionaries spelling windows_ime symbols settings_ui"
+  "diagnostics skins skin dictionaries spelling windows_ime symbols settings_ui preview"
   "app tools"
 )
 

@@ -34,7 +34,9 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"setcfg /transferconfig02", Mode::kConfigCommand},
         ModeCase{"compile_imports", Mode::kCompileImports}, ModeCase{"/about", Mode::kWindow},
         ModeCase{"symbols", Mode::kWindow}, ModeCase{"/symbols --scale 150", Mode::kWindow},
-        ModeCase{"/deploy", Mode::kDeploymentFamily},
+        ModeCase{"/try", Mode::kWindow}, ModeCase{"/try --serve", Mode::kPreviewEngine},
+        ModeCase{"/try --scale 150", Mode::kWindow}, ModeCase{"try", Mode::kUnrecognised},
+        ModeCase{"/TRY", Mode::kUnrecognised}, ModeCase{"/deploy", Mode::kDeploymentFamily},
         ModeCase{"/deploy --x", Mode::kDeploymentFamily},
         ModeCase{"/utildict", Mode::kDeploymentFamily}, ModeCase{"/dict", Mode::kDeploymentFamily},
         ModeCase{"/sync", Mode::kDeploymentFamily}, ModeCase{"/install", Mode::kDeploymentFamily},
@@ -52,11 +54,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The migration wins over the skin test.
         ModeCase{"/regskinfile /transferconfig02", Mode::kTransferConfig}));
 
-TEST(DispatchTest, KnownTokensAreExactlyTheFifteen) {
-  const char* known[] = {
-      "/about",   "/transferconfig02", "setcfg",    "getcfg",   "/setcfg",
-      "/getcfg",  "/deploy",           "/utildict", "/dict",    "/sync",
-      "/install", "/cfgwizard",        "symbols",   "/symbols", "compile_imports"};
+TEST(DispatchTest, KnownTokensAreExactlyTheSixteen) {
+  const char* known[] = {"/about",         "/transferconfig02", "setcfg",    "getcfg",   "/setcfg",
+                         "/getcfg",        "/deploy",           "/utildict", "/dict",    "/sync",
+                         "/install",       "/cfgwizard",        "symbols",   "/symbols", "/try",
+                         "compile_imports"};
   for (const char* token : known) EXPECT_TRUE(app::IsKnownToken(token)) << token;
   for (const char* token : {"/ABOUT", "about", "/deploy ", "", "/regskinfile", "--scale"}) {
     EXPECT_FALSE(app::IsKnownToken(token)) << token;
@@ -86,6 +88,7 @@ struct Recorder {
     h.deploy = [this](bool busy) { return Record(busy ? "deploy:msg" : "deploy"); };
     h.update_installation = [this] { return Record("dict"); };
     h.sync_user_data = [this] { return Record("sync"); };
+    h.preview_engine = [this] { return Record("preview_engine"); };
     return h;
   }
   int Record(const std::string& call) {
@@ -136,6 +139,8 @@ TEST(DispatchTest, OtherModesSkipTheInstanceMutexAndStartUp) {
       {"compile_imports", "compile_imports"},
       {"/about", "run_ui:0"},
       {"/symbols --scale 150", "run_ui:0"},
+      {"/try", "run_ui:0"},
+      {"/try --serve", "preview_engine"},
       {"/transferconfig02 --update_now 1", "transfer"},
   };
   for (const auto& [text, call] : cases) {

@@ -1,0 +1,292 @@
+#include "spelling/shuangpin_scheme.h"
+
+#include <cctype>
+#include <vector>
+
+#include "config/pinyin_scheme.h"
+
+namespace spelling {
+namespace {
+
+// UTF-16 code units of UTF-8 text; a byte that starts no valid sequence stands for itself.
+std::u16string ToUtf16(const std::string& text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    int length = lead < 0x80           ? 1
+                 : (lead >> 5) == 0x6  ? 2
+                 : (lead >> 4) == 0xE  ? 3
+                 : (lead >> 3) == 0x1E ? 4
+                                       : 0;
+    char32_t code = length == 1   ? lead
+                    : length == 2 ? lead & 0x1F
+                    : length == 3 ? lead & 0x0F
+                                  : lead & 0x07;
+    bool valid = length > 0 && i + length <= text.size();
+    for (int j = 1; valid && j < length; ++j) {
+      const auto next = static_cast<unsigned char>(text[i + j]);
+      valid = (next & 0xC0) == 0x80;
+      code = (code << 6) | (next & 0x3F);
+    }
+    if (!valid) {
+      out.push_back(lead);
+      ++i;
+      continue;
+    }
+    if (code >= 0x10000) {
+      code -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(code));
+    }
+    i += length;
+  }
+  return out;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+void RemoveAll(std::string& text, std::string_view what) {
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at)) {
+    text.erase(at, what.size());
+  }
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  for (size_t at = text.find(separator); at != std::string::npos;
+       at = text.find(separator, start)) {
+    pieces.push_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+  pieces.push_back(text.substr(start));
+  return pieces;
+}
+
+// The zero-initial mode of the built-in schemes the program knows by name.
+int BuiltInZeroInitialMode(const std::string& id) {
+  if (id == "weiruan_shuangpin" || id == "zhinengabc_shuangpin") return 1;
+  return 0;
+}
+
+// The pinyin parts a rule's pattern names: "[iu]ang" names iang and uang, "ing|uai" ing
+// and uai, "i?ong" ong and iong; "[uv]" stands for u.
+void PatternParts(const std::string& pattern, std::string* a, std::string* b) {
+  if (pattern == "i?ong") {
+    *a = "ong";
+    *b = "iong";
+  } else if (pattern.find('|') != std::string::npos) {
+    std::vector<std::string> pieces = Split(pattern, '|');
+    *a = pieces[0];
+    if (pieces.size() > 1) *b = pieces[1];
+  } else if (pattern.find('[') == std::string::npos) {
+    *a = pattern;
+  } else {
+    const size_t l = pattern.find('[');
+    const size_t r = pattern.find(']', l);
+    if (r != std::string::npos && r - l > 2 && r + 1 < pattern.size()) {
+      const std::string rest = pattern.substr(r + 1);
+      *a = pattern[l + 1] + rest;
+      *b = pattern[l + 2] + rest;
+    }
+  }
+  for (std::string* part : {a, b}) {
+    if (StartsWith(*part, "[uv]")) part->replace(0, 4, "u");
+  }
+}
+
+bool IsVowel(char c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u'; }
+
+}  // namespace
+
+bool Utf16Less::operator()(const std::string& a, const std::string& b) const {
+  return ToUtf16(a) < ToUtf16(b);
+}
+
+bool IsSpecialKey(std::string_view key) {
+  return key == "A" || key == "E" || key == "I" || key == "O" || key == "U" || key == "V" ||
+         key == ";";
+}
+
+bool IsUserScheme(std::string_view id) { return StartsWith(id, "user"); }
+
+SchemeTable& TheSchemeTable() {
+  static SchemeTable* table = new SchemeTable;  // kept for the whole process
+  return *table;
+}
+
+void ReadSchemeRule(ShuangPinScheme& scheme, const std::string& rule) {
+  const bool user = IsUserScheme(scheme.id);
+  // Built-in schemes name each final in an "xform" rule; a user scheme's rules (its own
+  // "derive" rules included) each name one syllable and its two keys.
+  if (!StartsWith(rule, "xform") && !user) return;
+  if (StartsWith(rule, "xlit")) return;
+
+  std::string text = rule;
+  for (std::string_view what : {"^", "$1", "$2", "$3", "$", "(.)"}) RemoveAll(text, what);
+  const std::vector<std::string> pieces = Split(text, '/');
+  if (pieces.size() < 3) return;
+  const std::string& pattern = pieces[1];
+  const std::string& code = pieces[2];
+  if (code.size() != (user ? 2u : 1u)) return;
+  if (user && pattern == "ai") scheme.zero_initial_mode = code[0] == 'O' ? 1 : 0;
+
+  std::string a, b;
+  PatternParts(pattern, &a, &b);
+
+  bool initial_rule = false;
+  if (user) {
+    // A user rule spells a whole syllable: take its initial off.
+    if (a.size() >= 2 && a[1] == 'h') {
+      if (a.size() == 3 && a[2] == 'i') {  // zhi, chi, shi: the rule places the initial
+        a.resize(2);
+        initial_rule = true;
+      } else {
+        a.erase(0, 2);
+      }
+    } else if (!a.empty() && !IsVowel(a[0])) {
+      a.erase(0, 1);
+    }
+  }
+  const std::string key = !user ? code : std::string(1, initial_rule ? code[0] : code[1]);
+
+  const bool special = IsSpecialKey(key);
+  auto found = scheme.keys.find(key);
+  ShuangPinKey fresh;
+  ShuangPinKey& entry = found != scheme.keys.end() ? found->second : fresh;
+  entry.k = key;
+  if (!special) entry.s = Lower(key);
+  if (a == "sh" || a == "zh" || a == "ch") {
+    entry.s = a;
+  } else if (entry.y1.empty()) {
+    entry.y1 = a;
+    entry.y2 = b;
+  } else if (a != entry.y1) {
+    entry.y2 = a;
+  }
+  if (!a.empty()) scheme.parts[a] = key;
+  if (!b.empty()) scheme.parts[b] = key;
+  if (!special && found == scheme.keys.end()) scheme.keys[key] = entry;
+}
+
+void ReadSchemeKeys(ShuangPinScheme& scheme, const config::ConfigRef& pinyin_rules) {
+  if (!IsUserScheme(scheme.id)) scheme.zero_initial_mode = BuiltInZeroInitialMode(scheme.id);
+  scheme.keys.clear();
+  scheme.parts.clear();
+  for (const char* vowel : {"A", "E", "I", "O", "U"}) {
+    scheme.keys[vowel] = {vowel, "", Lower(vowel), ""};
+    scheme.parts[Lower(vowel)] = vowel;
+  }
+  for (const char* key : {"V", ";"}) scheme.keys[key] = {key, "", "", ""};
+
+  const std::string list = scheme.id + "/__append";
+  const size_t count = pinyin_rules.ListSize(list);
+  for (size_t i = 0; i < count; ++i) {
+    std::string rule;
+    if (pinyin_rules.GetString(list + "/@" + std::to_string(i), &rule)) {
+      ReadSchemeRule(scheme, rule);
+    }
+  }
+  // Schemes that leave ü alone type it with V.
+  if (scheme.parts["v"].empty()) {
+    scheme.parts["v"] = "V";
+    ShuangPinKey& v = scheme.keys["V"];
+    if (v.y1.empty()) {
+      v.y1 = "v";
+    } else if (v.y2.empty()) {
+      v.y2 = "v";
+    }
+  }
+}
+
+void BuildSchemeTable(SchemeTable& table, const config::ConfigRef& pinyin,
+                      const config::ConfigRef& pinyin_rules) {
+  const size_t count = pinyin.ListSize("pinyin_schemes");
+  for (size_t i = 0; i < count; ++i) {
+    const std::string item = "pinyin_schemes/@" + std::to_string(i);
+    std::string name, id;
+    pinyin.GetString(item + "/name", &name);
+    pinyin.GetString(item + "/key", &id);
+    if (id == config::kFullPinyin || name.empty() || id.empty()) continue;
+    ShuangPinScheme& scheme = table[name];
+    scheme.id = id;
+    scheme.name = name;
+  }
+  for (auto& [name, scheme] : table) ReadSchemeKeys(scheme, pinyin_rules);
+}
+
+ShuangPinKey KeyFace(const ShuangPinScheme& scheme, const std::string& key) {
+  auto found = scheme.keys.find(key);
+  if (found != scheme.keys.end()) return found->second;
+  return {key, IsSpecialKey(key) ? "" : Lower(key), "", ""};
+}
+
+bool UsesSemicolon(const ShuangPinScheme& scheme) {
+  auto found = scheme.keys.find(";");
+  return found != scheme.keys.end() && !found->second.y1.empty();
+}
+
+bool SchemeUsesSemicolon(const SchemeTable& table, const config::ConfigRef& pinyin_rules,
+                         const std::string& id) {
+  if (!IsUserScheme(id)) return false;
+  if (const ShuangPinScheme* scheme = FindSchemeById(table, id)) return UsesSemicolon(*scheme);
+  return config::SchemeUsesSemicolon(pinyin_rules, id);
+}
+
+const ShuangPinScheme* FindSchemeById(const SchemeTable& table, const std::string& id) {
+  for (const auto& [name, scheme] : table) {
+    if (scheme.id == id) return &scheme;
+  }
+  return nullptr;
+}
+
+void WriteUserSchemeList(const SchemeTable& table, config::CustomSettings& pinyin) {
+  config::Config list = config::Config::Scratch();
+  int n = 0;
+  for (const auto& [name, scheme] : table) {
+    if (!IsUserScheme(scheme.id)) continue;
+    const std::string item = "@" + std::to_string(n++);
+    list.SetString(item + "/key", scheme.id);
+    list.SetString(item + "/name", name);
+  }
+  pinyin.CustomizeItem("pinyin_schemes/+", list);
+}
+
+bool DeleteUserScheme(SchemeTable& table, const std::string& name, config::CustomSettings& pinyin,
+                      config::CustomSettings& pinyin_rules, std::string* current) {
+  auto found = table.find(name);
+  if (found == table.end() || !IsUserScheme(found->second.id)) return false;
+  const std::string id = found->second.id;
+  pinyin_rules.CustomizeItem(id, config::Config::Scratch());
+  table.erase(found);
+  WriteUserSchemeList(table, pinyin);
+  if (current && *current == id) {
+    // Built-in schemes stay in the table, so one is left to take the deleted one's place.
+    const std::string replacement = table.empty() ? config::kFullPinyin : table.begin()->second.id;
+    const bool semicolon = !table.empty() && UsesSemicolon(table.begin()->second);
+    config::ApplyPinyinScheme(pinyin, replacement, semicolon);
+    *current = replacement;
+  }
+  return true;
+}
+
+int RememberedResetValue(const config::ConfigRef& defaults) {
+  static int value = -2;  // not read yet
+  if (value == -2) {
+    value = 0;
+    defaults.GetInt("switches/@8/reset", &value);
+  }
+  return value;
+}
+
+}  // namespace spelling

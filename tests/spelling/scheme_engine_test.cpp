@@ -1,0 +1,266 @@
+// Double-pinyin schemes in the engine: a scheme chosen from the table, a scheme made by the
+// builder and a deleted scheme, written through the custom settings as the dialogs write
+// them, deployed with the shipped data and typed into a session.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+#include "config/pinyin_scheme.h"
+#include "config/rime_config.h"
+#include "config/setting_catalogue.h"
+#include "deployment/deployer.h"
+#include "spelling/scheme_builder.h"
+#include "spelling/shuangpin_scheme.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_env.h"
+#include "tests/support/ui_support.h"
+
+namespace spelling {
+namespace {
+
+namespace fs = std::filesystem;
+using config::Store;
+
+// The engine of this process over the shipped data, with one user folder that every test
+// empties first (librime keeps the folders of its first set-up).
+class Sandbox {
+ public:
+  static Sandbox& Get() {
+    static Sandbox* sandbox = new Sandbox;  // lives as long as the engine
+    return *sandbox;
+  }
+  const fs::path& user_dir() const { return user_dir_; }
+  void Reset() {
+    std::error_code ec;
+    fs::remove_all(user_dir_, ec);
+    fs::create_directories(user_dir_);
+  }
+
+ private:
+  Sandbox() {
+    std::string pattern = (fs::temp_directory_path() / "tovir-spelling-").string() + "XXXXXX";
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    root_ = pattern;
+    user_dir_ = root_ / "user";
+    fs::create_directories(root_ / "log");
+    fs::create_directories(user_dir_);
+    testing_support::ScopedEnvVar tmpdir("TMPDIR", (root_ / "log").string());
+    if (!deployment::Deployer().Setup(user_dir_.string(), TOVIR_DATA_DIR)) {
+      throw std::runtime_error("the engine cannot be set up");
+    }
+    atexit([] {
+      std::error_code ec;
+      fs::remove_all(Get().root_, ec);
+    });
+  }
+  fs::path root_;
+  fs::path user_dir_;
+};
+
+constexpr std::array<Store, 3> kStores = {Store::kPinyin, Store::kDefault, Store::kPinyinRules};
+
+class SchemeEngineTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Sandbox::Get().Reset();
+    Deploy();
+  }
+
+  void Deploy() {
+    ASSERT_EQ(deployer_.Deploy(false), 0);
+    EXPECT_TRUE(deployer_.deploy_errors().empty())
+        << testing::PrintToString(deployer_.deploy_errors());
+  }
+
+  // The first candidates after typing `keys` into the pinyin schema.
+  static std::vector<std::string> Type(const std::string& keys) {
+    auto result =
+        testing_support::RunProgram({TOVIR_TYPE_KEYS_PATH, Sandbox::Get().user_dir().string(),
+                                     TOVIR_DATA_DIR, "vexo_pinyin", keys});
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : result.out) {
+      if (c != '\n') {
+        line += c;
+      } else {
+        lines.push_back(line);
+        line.clear();
+      }
+    }
+    return lines;
+  }
+
+  static void ExpectTyped(const std::vector<std::pair<const char*, const char*>>& typed) {
+    for (const auto& [keys, word] : typed) {
+      const auto candidates = Type(keys);
+      EXPECT_NE(std::find(candidates.begin(), candidates.end(), word), candidates.end())
+          << keys << " should give " << word << ", gave " << testing::PrintToString(candidates);
+    }
+  }
+
+  // Saves what the dialogs customised, as the settings window does at confirm.
+  static void Save(config::SettingsObjects& settings) {
+    ASSERT_TRUE(settings.Get(Store::kPinyin)->Save());
+    settings.Get(Store::kPinyinRules)->Save();  // false when it holds no change
+  }
+
+  static SchemeTable Table(config::SettingsObjects& settings) {
+    SchemeTable table;
+    BuildSchemeTable(table, settings.Config(Store::kPinyin), settings.Config(Store::kPinyinRules));
+    return table;
+  }
+
+  // Makes a scheme from the template `model` as the builder does, with `change` applied,
+  // and applies it as the double-pinyin dialog does. Returns its id.
+  static std::string BuildAndApply(config::SettingsObjects& settings, SchemeTable& table,
+                                   const std::string& model, const std::string& name,
+                                   const std::function<void(ShuangPinScheme&)>& change) {
+    ShuangPinScheme working = BareKeyboard();
+    TakeTemplate(working, table.at(model));
+    change(working);
+    EXPECT_EQ(CheckScheme(working, name, table), "");
+    const std::string id = StoreNewScheme(working, name, table, *settings.Get(Store::kPinyin),
+                                          *settings.Get(Store::kPinyinRules));
+    EXPECT_FALSE(id.empty());
+    config::ApplyPinyinScheme(*settings.Get(Store::kPinyin), id,
+                              UsesSemicolon(*FindSchemeById(table, id)));
+    return id;
+  }
+
+  testing_support::ScopedTestEnv env_;
+  deployment::Deployer deployer_;
+};
+
+TEST_F(SchemeEngineTest, BuiltInSchemesFromTheTableTypeTheirTwoKeyCodes) {
+  const std::pair<const char*, std::vector<std::pair<const char*, const char*>>> cases[] = {
+      {"自然码双拼", {{"nihkuijx", "你好世界"}, {"vsgo", "中国"}, {"al", "爱"}}},
+      {"微软双拼", {{"vsgo", "中国"}, {"ol", "爱"}, {"x;", "行"}}},
+      {"智能ABC双拼", {{"asgo", "中国"}, {"xmxi", "学习"}}},
+  };
+  for (const auto& [name, typed] : cases) {
+    SCOPED_TRACE(name);
+    {
+      config::SettingsObjects settings(kStores);
+      SchemeTable table = Table(settings);
+      const ShuangPinScheme& scheme = table.at(name);
+      config::ApplyPinyinScheme(*settings.Get(Store::kPinyin), scheme.id, UsesSemicolon(scheme));
+      Save(settings);
+    }
+    Deploy();
+    ExpectTyped(typed);
+  }
+}
+
+TEST_F(SchemeEngineTest, ASchemeMadeInTheBuilderTypesAfterItIsDeployed) {
+  std::string id;
+  ShuangPinScheme made;
+  {
+    config::SettingsObjects settings(kStores);
+    SchemeTable table = Table(settings);
+    // 小鹤双拼 with ing moved from K to the semicolon.
+    id = BuildAndApply(settings, table, "小鹤双拼", "我的双拼",
+                       [](ShuangPinScheme& s) { AssignPart(s, "ing", ";"); });
+    EXPECT_EQ(id, "user_defined_sp1");
+    made = table.at("我的双拼");
+    Save(settings);
+  }
+  Deploy();
+  ExpectTyped({{"x;", "行"},
+               {"nihcuijp", "你好世界"},
+               {"vsgo", "中国"},
+               {"ad", "爱"},  // zero-initial mode 0: the code
+               {"ai", "爱"},  // and the spelling
+               {"xtxi", "学习"}});
+  // K no longer types ing.
+  const auto moved = Type("xk");
+  EXPECT_EQ(std::find(moved.begin(), moved.end(), "行"), moved.end());
+
+  // The deployed list names the scheme, and its deployed rules read back as what was made.
+  config::SettingsObjects settings(kStores);
+  SchemeTable table = Table(settings);
+  ASSERT_TRUE(table.count("我的双拼"));
+  const ShuangPinScheme& read = table.at("我的双拼");
+  EXPECT_EQ(read.id, id);
+  EXPECT_EQ(read.zero_initial_mode, 0);
+  for (const char* key : kKeyboardKeys) {
+    const ShuangPinKey a = KeyFace(made, key);
+    const ShuangPinKey b = KeyFace(read, key);
+    EXPECT_EQ(a.s, b.s) << key;
+    EXPECT_EQ((std::set<std::string>{a.y1, a.y2}), (std::set<std::string>{b.y1, b.y2})) << key;
+  }
+  EXPECT_TRUE(SchemeUsesSemicolon(SchemeTable(), settings.Config(Store::kPinyinRules), id));
+}
+
+TEST_F(SchemeEngineTest, ASchemeWhoseSyllablesWithoutInitialStartWithO) {
+  {
+    config::SettingsObjects settings(kStores);
+    SchemeTable table = Table(settings);
+    BuildAndApply(settings, table, "智能ABC双拼", "O开头", [](ShuangPinScheme&) {});
+    Save(settings);
+  }
+  Deploy();
+  ExpectTyped({{"ol", "爱"}, {"or", "而"}, {"asgo", "中国"}});
+}
+
+TEST_F(SchemeEngineTest, DeletingTheSchemeInUseLeavesASchemaThatDeploysAndTypes) {
+  {
+    config::SettingsObjects settings(kStores);
+    SchemeTable table = Table(settings);
+    BuildAndApply(settings, table, "自然码双拼", "将删除", [](ShuangPinScheme&) {});
+    Save(settings);
+  }
+  Deploy();
+  ExpectTyped({{"vsgo", "中国"}});
+  {
+    config::SettingsObjects settings(kStores);
+    SchemeTable table = Table(settings);
+    std::string current = "user_defined_sp1";
+    ASSERT_TRUE(DeleteUserScheme(table, "将删除", *settings.Get(Store::kPinyin),
+                                 *settings.Get(Store::kPinyinRules), &current));
+    // The first scheme of the table takes its place.
+    EXPECT_EQ(current, "xiaohe_shuangpin");
+    // The freed id is the next one given.
+    EXPECT_EQ(NextUserSchemeId(table), "user_defined_sp1");
+    Save(settings);
+  }
+  Deploy();
+  ExpectTyped({{"nihcuijp", "你好世界"}});
+  config::SettingsObjects settings(kStores);
+  const config::ConfigRef pinyin = settings.Config(Store::kPinyin);
+  std::string selected;
+  pinyin.GetString("user_selected_pinyin_scheme", &selected);
+  EXPECT_EQ(selected, "xiaohe_shuangpin");
+  EXPECT_EQ(pinyin.ListSize("pinyin_schemes"), 6u);
+  EXPECT_EQ(settings.Config(Store::kPinyinRules).ListSize("user_defined_sp1/__append"), 0u);
+  EXPECT_EQ(Table(settings).size(), 5u);
+}
+
+TEST_F(SchemeEngineTest, DeletingASchemeNotInUseKeepsTheChoice) {
+  {
+    config::SettingsObjects settings(kStores);
+    SchemeTable table = Table(settings);
+    BuildAndApply(settings, table, "自然码双拼", "一", [](ShuangPinScheme&) {});
+    BuildAndApply(settings, table, "小鹤双拼", "二", [](ShuangPinScheme&) {});
+    std::string current = "user_defined_sp2";
+    ASSERT_TRUE(DeleteUserScheme(table, "一", *settings.Get(Store::kPinyin),
+                                 *settings.Get(Store::kPinyinRules), &current));
+    EXPECT_EQ(current, "user_defined_sp2");
+    // Built-in schemes are never deleted.
+    EXPECT_FALSE(DeleteUserScheme(table, "小鹤双拼", *settings.Get(Store::kPinyin),
+                                  *settings.Get(Store::kPinyinRules), &current));
+    Save(settings);
+  }
+  Deploy();
+  ExpectTyped({{"nihcuijp", "你好世界"}});
+  config::SettingsObjects settings(kStores);
+  SchemeTable table = Table(settings);
+  ASSERT_EQ(table.size(), 6u);
+  EXPECT_EQ(table.at("二").id, "user_defined_sp2");
+  EXPECT_FALSE(table.count("一"));
+}
+
+}  // namespace
+}  // namespace spelling
