@@ -23,6 +23,8 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "settings_ui/main_dlg.h"
+#include "settings_ui/wizard_dlg.h"
+#include "spelling/mohuyin_dlg.h"
 #include "symbols/symbol_tip.h"
 #include "symbols/symbols_dlg.h"
 #include "ui_toolkit/application.h"
@@ -34,8 +36,6 @@ namespace {
 
 // Title of the symbols window.
 constexpr char kSymbolsTitle[] = "符号大全";
-
-using base::NotAvailable;
 
 int RunAbout() {
   const QString title = ui_toolkit::Resources::String("about_title");
@@ -74,12 +74,25 @@ int RunSymbols() {
 // Message when the engine has no levers module: no setting can be read or written.
 constexpr char kMsgNoLevers[] = "输入法引擎缺少设置模块（levers），无法打开属性设置。";
 
+// The settings windows read and write through the engine that the deployment family set
+// up; without it (or its levers module) they say so and open nothing.
+bool SettingsEngineReady() {
+  if (config::EngineIsSetUp() && config::Levers()) return true;
+  platform::ShowMessage(kMsgNoLevers, "", platform::MbIcon::kError);
+  return false;
+}
+
+int RunWizard() {
+  if (!SettingsEngineReady()) return base::kExitEngineMissing;
+  deployment::Deployer deployer;
+  settings_ui::CWizardDlg window(deployer);
+  if (!window.loaded()) return 1;
+  window.exec();
+  return 0;
+}
+
 int RunSettingsWindow() {
-  // The window reads and writes through the engine that the deployment family set up.
-  if (!config::EngineIsSetUp() || !config::Levers()) {
-    platform::ShowMessage(kMsgNoLevers, "", platform::MbIcon::kError);
-    return base::kExitEngineMissing;
-  }
+  if (!SettingsEngineReady()) return base::kExitEngineMissing;
   dictionaries::InstallMainDlgActions();
   deployment::Deployer deployer;
   settings_ui::CMainDlg window(deployer);
@@ -116,10 +129,12 @@ int RunUi(int flags) {
   const bool symbols = line.command == "symbols" || line.command == "/symbols";
   if (symbols) ScaleWindowsForOption(line);
   ui_toolkit::Application application;
+  // The dialogs the settings windows open.
+  spelling::InstallFuzzyPinyinAction();
   if (line.command == "/about") return RunAbout();
-  if (line.command == "/cfgwizard") return NotAvailable("the configuration wizard");
+  if (line.command == "/cfgwizard") return RunWizard();
   if (symbols) return RunSymbols();
-  if (line.command == "/try") return NotAvailable("the preview box");
+  if (line.command == "/try") return base::NotAvailable("the preview box");
   if (flags & kRunUiActivate) {
     ui_toolkit::ActivateRunningWindow(ui_toolkit::Resources::String("title"));
     return 0;

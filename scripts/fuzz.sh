@@ -39,6 +39,7 @@ options=(-max_total_time=$((minutes * 60)) -timeout=10 -print_final_stats=1
 [ -n "${dict[$target]:-}" ] && options+=(-dict="$root/tests/fuzz/dict/${dict[$target]}.dict")
 mkdir -p "$build/corpus/$target" "$build/findings/$target"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/fuzz/lsan.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd "$build/findings/$target"
 exec nice -n 10 "$build/tests/fuzz/fuzz_$target" "${options[@]}" "$@" \

@@ -84,6 +84,21 @@ bool StartsWithFolder(std::string_view name, std::string_view folder) {
 
 // The longest entry name looked up, and the longest one extracted, in bytes.
 constexpr std::size_t kMaxLookupName = 255;
+
+// The most an entry's data can give: stored data are as long as they are, deflated data
+// expand at most 1032 times (deflate's best ratio); for other methods there is no bound
+// here. An entry that declares more is damaged, and refusing it before anything is
+// allocated keeps a tiny package from costing the declared size in memory.
+std::uint64_t MostExpanded(const unz_file_info64& info) {
+  constexpr std::uint64_t kDeflateRatio = 1032;
+  if (info.compression_method == 0) return info.compressed_size;
+  if (info.compression_method == Z_DEFLATED) {
+    if (info.compressed_size > std::numeric_limits<std::uint64_t>::max() / kDeflateRatio)
+      return std::numeric_limits<std::uint64_t>::max();
+    return info.compressed_size * kDeflateRatio;
+  }
+  return std::numeric_limits<std::uint64_t>::max();
+}
 constexpr std::size_t kMaxExtractName = 259;
 // MS-DOS directory attribute in the low byte of the external attributes.
 constexpr uLong kDosDirectory = 0x10;
@@ -120,7 +135,7 @@ bool CDBZipParser::IsValid() {
   return archive_ != nullptr;
 }
 
-bool CDBZipParser::Locate(const char* path, std::uint64_t* size) {
+bool CDBZipParser::Locate(const char* path, std::uint64_t* size, std::uint64_t* most) {
   if (archive_ == nullptr || path == nullptr) return false;
   std::string name = TrimEntryPath(path);
   if (name.size() > kMaxLookupName) return false;
@@ -134,6 +149,7 @@ bool CDBZipParser::Locate(const char* path, std::uint64_t* size) {
     if (info.size_filename == name.size() &&
         SameNameIgnoringAsciiCase(std::string_view(buffer, name.size()), name)) {
       *size = info.uncompressed_size;
+      if (most != nullptr) *most = MostExpanded(info);
       return true;
     }
   }
@@ -163,7 +179,8 @@ HRESULT CDBZipParser::ReadToBuffer(const char* path, CMemBufferAlloc** buffer) {
   if (path == nullptr || buffer == nullptr) return E_INVALIDARG;
   std::lock_guard guard(lock_);
   std::uint64_t size = 0;
-  if (!Locate(path, &size) || size > kMaxEntrySize) return E_FAIL;
+  std::uint64_t most = 0;
+  if (!Locate(path, &size, &most) || size > kMaxEntrySize || size > most) return E_FAIL;
   std::uint8_t* data = nullptr;
   HRESULT hr = SizeReadBuffer(buffer, size, &data);
   if (Failed(hr)) return hr;
@@ -174,7 +191,10 @@ HRESULT CDBZipParser::ReadToMemory(const char* path, MemoryBlock* block, std::ui
   if (path == nullptr || block == nullptr || size == nullptr) return E_INVALIDARG;
   std::lock_guard guard(lock_);
   std::uint64_t entry_size = 0;
-  if (!Locate(path, &entry_size) || entry_size > kMaxEntrySize) return E_FAIL;
+  std::uint64_t most = 0;
+  if (!Locate(path, &entry_size, &most) || entry_size > kMaxEntrySize || entry_size > most) {
+    return E_FAIL;
+  }
   MemoryBlock data = NewMemoryBlock(entry_size);
   if (!data) return E_OUTOFMEMORY;
   if (!ReadCurrent(data.get(), entry_size)) return E_FAIL;
@@ -241,7 +261,7 @@ HRESULT CDBZipParser::Extract(const char* path, const char* folder) {
     for (const auto& part : entry.components) safe = safe && IsSafeComponent(part);
     if (!safe || (!folder_entry && entry.components.empty())) continue;
     if (!folder_entry) {
-      if (entry.size > kMaxEntrySize) return E_FAIL;
+      if (entry.size > kMaxEntrySize || entry.size > MostExpanded(info)) return E_FAIL;
       total += entry.size;
       if (total > kMaxExtractSize) return E_FAIL;
     }

@@ -35,8 +35,9 @@ class CDBZipParser : public CSmartObjectImpl<IDBParser> {
   };
 
  private:
-  // Makes the entry named by `path` the current one; its size in *size.
-  bool Locate(const char* path, std::uint64_t* size);
+  // Makes the entry named by `path` the current one; its declared size in *size and, when
+  // `most` is given, the most its data can expand to in *most.
+  bool Locate(const char* path, std::uint64_t* size, std::uint64_t* most = nullptr);
   // Reads exactly `size` bytes of the current entry and checks its checksum.
   bool ReadCurrent(std::uint8_t* into, std::uint64_t size);
 

@@ -78,6 +78,9 @@ const std::vector<SymbolEntry>& NoEntries() {
 }  // namespace
 
 std::optional<std::u16string> Utf8ToUtf16(std::string_view utf8) {
+  // RapidJSON's buffer does arithmetic on a null pointer when asked for a string it never
+  // grew.
+  if (utf8.empty()) return std::u16string();
   rapidjson::MemoryStream in(utf8.data(), utf8.size());
   rapidjson::GenericStringBuffer<Utf16> out;
   while (in.Tell() < utf8.size()) {

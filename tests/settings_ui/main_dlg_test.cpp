@@ -30,6 +30,7 @@
 #include "tests/support/engine_fixture.h"
 #include "tests/support/pe_fixture.h"
 #include "tests/support/run_program.h"
+#include "tests/support/shipped_sandbox.h"
 #include "tests/support/test_env.h"
 #include "tests/support/ui_support.h"
 #include "ui_toolkit/controls.h"
@@ -41,42 +42,9 @@ using settings_ui::CMainDlg;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
-// The engine of this process: the shipped data as shared data and one user folder that
-// every test empties first. librime keeps the folders of its first set-up.
-class Sandbox {
- public:
-  static Sandbox& Get() {
-    static Sandbox* sandbox = new Sandbox;  // lives as long as the engine
-    return *sandbox;
-  }
-  const fs::path& user_dir() const { return user_dir_; }
-  void Reset() {
-    std::error_code ec;
-    fs::remove_all(user_dir_, ec);
-    fs::create_directories(user_dir_);
-  }
-
- private:
-  Sandbox() {
-    std::string pattern = (fs::temp_directory_path() / "tovir-settings-").string() + "XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
-    user_dir_ = root_ / "user";
-    fs::create_directories(root_ / "log");
-    fs::create_directories(user_dir_);
-    // The engine's log files go to the temporary folder of its set-up.
-    testing_support::ScopedEnvVar tmpdir("TMPDIR", (root_ / "log").string());
-    if (!deployment::Deployer().Setup(user_dir_.string(), TOVIR_DATA_DIR)) {
-      throw std::runtime_error("the engine cannot be set up");
-    }
-    atexit([] {
-      std::error_code ec;
-      fs::remove_all(Get().root_, ec);
-    });
-  }
-  fs::path root_;
-  fs::path user_dir_;
-};
+// The engine of this process: the shipped data and one user folder that every test empties
+// first.
+using Sandbox = testing_support::ShippedDataSandbox;
 
 class MainDlgTest : public testing::Test {
  protected:

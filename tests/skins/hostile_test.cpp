@@ -148,6 +148,12 @@ TEST(HostileZip, NothingIsWrittenOutsideTheDestination) {
        },
        E_FAIL,
        {}},
+      {"declared size more than the entry's data can hold, after a sound entry",
+       [](auto&) {
+         return std::vector<ZipEntry>{{"ok.txt", "ok"}, {"big.bin", "tiny", false, {}, 1u << 20}};
+       },
+       E_FAIL,
+       {}},
       {"declared size beyond 4 GiB",
        [](auto&) {
          return std::vector<ZipEntry>{{"big.bin", "tiny", false, {}, 5ull << 30}};

@@ -15,6 +15,7 @@
 #include "spelling/scheme_builder.h"
 #include "spelling/shuangpin_scheme.h"
 #include "tests/support/run_program.h"
+#include "tests/support/shipped_sandbox.h"
 #include "tests/support/test_env.h"
 #include "tests/support/ui_support.h"
 
@@ -25,40 +26,8 @@ namespace fs = std::filesystem;
 using config::Store;
 
 // The engine of this process over the shipped data, with one user folder that every test
-// empties first (librime keeps the folders of its first set-up).
-class Sandbox {
- public:
-  static Sandbox& Get() {
-    static Sandbox* sandbox = new Sandbox;  // lives as long as the engine
-    return *sandbox;
-  }
-  const fs::path& user_dir() const { return user_dir_; }
-  void Reset() {
-    std::error_code ec;
-    fs::remove_all(user_dir_, ec);
-    fs::create_directories(user_dir_);
-  }
-
- private:
-  Sandbox() {
-    std::string pattern = (fs::temp_directory_path() / "tovir-spelling-").string() + "XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
-    user_dir_ = root_ / "user";
-    fs::create_directories(root_ / "log");
-    fs::create_directories(user_dir_);
-    testing_support::ScopedEnvVar tmpdir("TMPDIR", (root_ / "log").string());
-    if (!deployment::Deployer().Setup(user_dir_.string(), TOVIR_DATA_DIR)) {
-      throw std::runtime_error("the engine cannot be set up");
-    }
-    atexit([] {
-      std::error_code ec;
-      fs::remove_all(Get().root_, ec);
-    });
-  }
-  fs::path root_;
-  fs::path user_dir_;
-};
+// empties first; the fuzzy pinyin tests of this executable share it.
+using Sandbox = testing_support::ShippedDataSandbox;
 
 constexpr std::array<Store, 3> kStores = {Store::kPinyin, Store::kDefault, Store::kPinyinRules};
 

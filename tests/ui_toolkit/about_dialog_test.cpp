@@ -186,8 +186,7 @@ struct WindowChoiceCase {
 class RunUiChoiceTest : public AboutDialogTest,
                         public testing::WithParamInterface<WindowChoiceCase> {};
 
-// Each start opens its window; the windows of later work say they are not there yet
-// instead of pretending.
+// Each start opens its window.
 TEST_P(RunUiChoiceTest, OpensTheWindowOfTheStart) {
   const auto& c = GetParam();
   RunUiOutcome outcome = RunUi(c.line, c.flags);
@@ -195,15 +194,15 @@ TEST_P(RunUiChoiceTest, OpensTheWindowOfTheStart) {
   EXPECT_EQ(outcome.title, c.title);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, RunUiChoiceTest,
-    testing::Values(WindowChoiceCase{"Wizard", "/cfgwizard", 0, base::kExitNotAvailable, ""},
-                    // Another instance runs: only its window is brought forward.
-                    WindowChoiceCase{"Activate", "", app::kRunUiActivate, 0, ""}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Modes, RunUiChoiceTest,
+                         // Another instance runs: only its window is brought forward.
+                         testing::Values(WindowChoiceCase{"Activate", "", app::kRunUiActivate, 0,
+                                                          ""}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
-// The settings window reads and writes through the engine: without it (or without its
-// levers module) the start says so and ends with the engine's exit code, opening nothing.
+// The settings window and the wizard read and write through the engine: without it (or
+// without its levers module) the start says so and ends with the engine's exit code, opening
+// nothing.
 TEST_F(AboutDialogTest, TheSettingsWindowNeedsTheEngine) {
   // The symbols window sets the engine up in this process; this test must come first.
   if (config::EngineIsSetUp()) GTEST_SKIP() << "an earlier test set the engine up";
@@ -213,12 +212,16 @@ TEST_F(AboutDialogTest, TheSettingsWindowNeedsTheEngine) {
   QTimer::singleShot(3000, &guard, [] {
     if (QWidget* window = QApplication::activeModalWidget()) window->close();
   });
-  base::SetTheCommandLine(base::ParseCommandLine(""));
-  EXPECT_EQ(app::RunUi(0), base::kExitEngineMissing);
-  base::SetTheCommandLine({});
-  ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_NE(boxes.shown[0].text.find("levers"), std::string::npos) << boxes.shown[0].text;
-  EXPECT_EQ(boxes.shown[0].icon, platform::MbIcon::kError);
+  // The settings window, and the first-run wizard on the same settings.
+  for (const char* line : {"", "/cfgwizard"}) {
+    boxes.shown.clear();
+    base::SetTheCommandLine(base::ParseCommandLine(line));
+    EXPECT_EQ(app::RunUi(0), base::kExitEngineMissing) << line;
+    base::SetTheCommandLine({});
+    ASSERT_EQ(boxes.shown.size(), 1u) << line;
+    EXPECT_NE(boxes.shown[0].text.find("levers"), std::string::npos) << boxes.shown[0].text;
+    EXPECT_EQ(boxes.shown[0].icon, platform::MbIcon::kError);
+  }
 }
 
 TEST_F(AboutDialogTest, TheSymbolsStartOpensTheSymbolsWindowAtTheScaleItChose) {
