@@ -30,6 +30,7 @@
 #include "ui_toolkit/application.h"
 #include "ui_toolkit/resources.h"
 #include "ui_toolkit/skin.h"
+#include "windows_ime/main_dlg_entries.h"
 
 namespace app {
 namespace {
@@ -94,6 +95,7 @@ int RunWizard() {
 int RunSettingsWindow() {
   if (!SettingsEngineReady()) return base::kExitEngineMissing;
   dictionaries::InstallMainDlgActions();
+  windows_ime::InstallMainDlgActions();
   deployment::Deployer deployer;
   settings_ui::CMainDlg window(deployer);
   if (!window.loaded()) return 1;

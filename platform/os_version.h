@@ -13,7 +13,8 @@ struct OsVersion {
 
 // The version a test injected; else the one the registry store names under
 // HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows NT\CurrentVersion (as Windows keeps it,
-// so that a whole process can be run as on another version); else 10.0.
+// so that a whole process can be run as on another version); else 10.0. Reads the
+// HKEY_LOCAL_MACHINE hive: not to be called while an edit of that hive holds its lock.
 OsVersion GetOsVersion();
 // Compares major, minor and service pack, greater-or-equal.
 bool OsVersionAtLeast(int major, int minor, int service_pack = 0);

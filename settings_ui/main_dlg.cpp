@@ -19,6 +19,7 @@
 #include "platform/message_box.h"
 #include "platform/shell.h"
 #include "ui_toolkit/controls.h"
+#include "ui_toolkit/hotkey_edit.h"
 #include "ui_toolkit/layout.h"
 #include "ui_toolkit/resources.h"
 
@@ -218,6 +219,8 @@ void CMainDlg::ConnectCommands() {
   }
 
   // The switch hotkey.
+  connect(Control<ui_toolkit::HotkeyEdit>("hotkey_ime"), &ui_toolkit::HotkeyEdit::hotkeyChanged,
+          this, [this] { Changed(); });
   OnClicked("chk_ime_hotkey", [this] {
     auto* field = Control<QWidget>("hotkey_ime");
     const bool on = controls_.IsChecked("chk_ime_hotkey");

@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "ui_toolkit/hotkey_edit.h"
 #include "ui_toolkit/layout.h"
 #include "ui_toolkit/resources.h"
 #include "ui_toolkit/tile_view.h"
@@ -198,6 +199,7 @@ void RegisterToolkitControls() {
   RegisterControlType("AnimationView", [](QWidget* parent) { return new AnimationView(parent); });
   RegisterControlType("LinkButton", [](QWidget* parent) { return new LinkButton(parent); });
   RegisterControlType("SideTabWidget", [](QWidget* parent) { return new SideTabWidget(parent); });
+  RegisterControlType("HotkeyEdit", [](QWidget* parent) { return new HotkeyEdit(parent); });
   RegisterControlType("symbolstileview", [](QWidget* parent) { return new TileView(parent); });
 }
 

@@ -179,9 +179,12 @@ TEST_F(DeploymentTest, ChecksOfTheMutexesNeverRefuseARun) {
       checks.fetch_add(1);
     }
   });
-  for (int run = 0; run < 10; ++run) {
+  // A run holds the mutex for a few milliseconds only: on a busy machine the checker may miss
+  // several, so the runs go on (at least ten) until it has seen one.
+  for (int run = 0; run < 10 || (seen_held == 0 && run < 200); ++run) {
     auto result = program_.Run({"/dict"});
     EXPECT_EQ(result.exit_code, 0) << "run " << run << ": " << result.err;
+    if (result.exit_code != 0) break;
   }
   stop = true;
   checker.join();

@@ -254,4 +254,41 @@ TEST_F(ProfileTest, AMalformedHiveIsLeftAsItIs) {
   EXPECT_EQ(WritePreloadList({}, kLanguageId), kEFail);
 }
 
+struct VersionCase {
+  const char* name;
+  std::vector<std::pair<std::string, platform::RegValue>> values;
+  platform::OsVersion expected;
+};
+
+class StoredVersionTest : public testing_support::RegistryTest,
+                          public testing::WithParamInterface<VersionCase> {};
+
+TEST_P(StoredVersionTest, TheStoreNamesTheSystemVersion) {
+  for (const auto& [name, value] : GetParam().values) {
+    ASSERT_TRUE(
+        reg().SetValue(kHklm, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", name, value));
+  }
+  const platform::OsVersion got = platform::GetOsVersion();
+  EXPECT_EQ(got.major, GetParam().expected.major);
+  EXPECT_EQ(got.minor, GetParam().expected.minor);
+  EXPECT_EQ(got.service_pack, GetParam().expected.service_pack);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoredVersionTest,
+    testing::Values(VersionCase{"NothingStored", {}, {10, 0, 0}},
+                    VersionCase{"Numbers",
+                                {{"CurrentMajorVersionNumber", platform::RegValue::Dword(6)},
+                                 {"CurrentMinorVersionNumber", platform::RegValue::Dword(3)},
+                                 {"CurrentVersion", platform::RegValue::Sz("6.1")}},
+                                {6, 3, 0}},
+                    VersionCase{"TextWithServicePack",
+                                {{"CurrentVersion", platform::RegValue::Sz("6.1")},
+                                 {"CSDVersion", platform::RegValue::Sz("Service Pack 1")}},
+                                {6, 1, 1}},
+                    VersionCase{"MalformedText",
+                                {{"CurrentVersion", platform::RegValue::Sz("six")}},
+                                {10, 0, 0}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 }  // namespace
