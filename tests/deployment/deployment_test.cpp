@@ -167,16 +167,14 @@ TEST_F(DeploymentTest, ARunningOperationRefusesTheCommands) {
 }
 
 // Other programs of the input method check the mutexes while commands run; however often
-// they look, no run is refused for it. (That a check sees a run's mutex is shown above, by
-// the service's checks.)
+// they look, no run is refused for it.
 TEST_F(DeploymentTest, ChecksOfTheMutexesNeverRefuseARun) {
   std::atomic<bool> stop{false};
-  std::atomic<long> checks{0};
+  std::atomic<long> seen_held{0};
   std::thread checker([&] {
     while (!stop) {
-      platform::NamedMutex::Exists(deployment::kDeployerMutexName);
+      if (platform::NamedMutex::Exists(deployment::kDeployerMutexName)) seen_held.fetch_add(1);
       platform::NamedMutex::Exists(deployment::kExclusiveMutexName);
-      checks.fetch_add(1);
     }
   });
   // A run holds the mutex for a few milliseconds only: on a busy machine the checker may miss
@@ -188,7 +186,7 @@ TEST_F(DeploymentTest, ChecksOfTheMutexesNeverRefuseARun) {
   }
   stop = true;
   checker.join();
-  EXPECT_GT(checks.load(), 0);
+  EXPECT_GT(seen_held.load(), 0) << "the checks saw the runs hold the deployer mutex";
 }
 
 struct BusyCase {
