@@ -16,12 +16,14 @@
 #include "app/display_scale.h"
 #include "base/command_line.h"
 #include "base/exit_codes.h"
+#include "base/paths.h"
 #include "config/engine.h"
 #include "deployment/deployer.h"
 #include "dictionaries/dictionary_actions.h"
 #include "platform/display.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "preview/try_dlg.h"
 #include "settings_ui/main_dlg.h"
 #include "settings_ui/wizard_dlg.h"
 #include "spelling/mohuyin_dlg.h"
@@ -68,6 +70,23 @@ int RunSymbols() {
   ui_toolkit::SetDisplayScale(scale);
   symbols::CSymbolsDlg window;
   if (!window.loaded()) return 1;
+  window.exec();
+  return 0;
+}
+
+// The preview box on the deployed state: an engine on a copy of the user data folder,
+// started from this program; this process itself needs no engine.
+int RunTry() {
+  const QString title = ui_toolkit::Resources::String("try_title");
+  if (ui_toolkit::RaiseRunningWindow(title)) return 0;
+  preview::CTryDlg::Options options;
+  options.program = platform::ExecutablePath();
+  options.user_dir = base::UserDataDir();
+  options.shared_dir = base::SharedDataDir();
+  options.deployed_state = true;
+  preview::CTryDlg window(std::move(options));
+  if (!window.loaded()) return 1;
+  window.Start();
   window.exec();
   return 0;
 }
@@ -136,7 +155,7 @@ int RunUi(int flags) {
   if (line.command == "/about") return RunAbout();
   if (line.command == "/cfgwizard") return RunWizard();
   if (symbols) return RunSymbols();
-  if (line.command == "/try") return base::NotAvailable("the preview box");
+  if (line.command == "/try") return RunTry();
   if (flags & kRunUiActivate) {
     ui_toolkit::ActivateRunningWindow(ui_toolkit::Resources::String("title"));
     return 0;

@@ -17,7 +17,9 @@
 #include "config/key_bindings.h"
 #include "diagnostics/feedback.h"
 #include "platform/message_box.h"
+#include "platform/paths.h"
 #include "platform/shell.h"
+#include "preview/pending.h"
 #include "ui_toolkit/controls.h"
 #include "ui_toolkit/hotkey_edit.h"
 #include "ui_toolkit/layout.h"
@@ -75,7 +77,10 @@ CMainDlg::CMainDlg(deployment::Deployer& deployer, QWidget* owner)
   OnInitDialog();
 }
 
-CMainDlg::~CMainDlg() { settings_.ReleaseAll(); }
+CMainDlg::~CMainDlg() {
+  try_.reset();  // the preview reads the settings objects
+  settings_.ReleaseAll();
+}
 
 template <class F>
 void CMainDlg::OnClicked(const char* name, F handler) {
@@ -142,6 +147,7 @@ void CMainDlg::LoadSettings() {
 
 void CMainDlg::ConnectCommands() {
   OnClicked("btn_ok", [this] { Confirm(); });
+  OnClicked("btn_try", [this] { OpenPreview(); });
   connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { OnTabChanged(index); });
 
   // The plain rows.
@@ -274,7 +280,43 @@ bool CMainDlg::SelectPage(const QString& page) {
   return true;
 }
 
-void CMainDlg::Changed() { ok_->setEnabled(true); }
+void CMainDlg::Changed() {
+  ok_->setEnabled(true);
+  if (try_ && try_->isVisible()) {
+    try_->SetHorizontal(controls_.IsChecked("radio_hor"));
+    try_->SettingsChanged();
+  }
+}
+
+std::vector<preview::CustomFile> CMainDlg::PendingFiles() const {
+  preview::WindowExtras extras;
+  extras.controls = &controls_;
+  extras.loaded_binding_mask = loaded_mask_;
+  const bool paired = controls_.IsChecked("chk_punc_pair");
+  if (paired != (loaded_.Get("chk_punc_pair") != 0)) extras.punctuation_pairing = paired;
+  return preview::PendingCustomFiles(settings_, extras);
+}
+
+void CMainDlg::OpenPreview() {
+  if (!try_) {
+    preview::CTryDlg::Options options;
+    options.program = platform::ProgramDir() / "tovirinput-deployer";
+    options.user_dir = config::EngineUserDataDir();
+    options.shared_dir = config::EngineSharedDataDir();
+    options.pending = [this] { return PendingFiles(); };
+    try_ = std::make_unique<preview::CTryDlg>(std::move(options), this);
+    if (!try_->loaded()) {
+      try_.reset();
+      return;
+    }
+  }
+  try_->SetHorizontal(controls_.IsChecked("radio_hor"));
+  try_->PlaceBeside(this);
+  try_->show();
+  try_->raise();
+  try_->activateWindow();
+  if (!try_->client().running()) try_->Start();
+}
 
 void CMainDlg::NotAvailable() {
   platform::ShowMessage(kMsgNotAvailableYet, "", platform::MbIcon::kInformation,
@@ -314,6 +356,10 @@ void CMainDlg::OnPhraseWatch() {
 void CMainDlg::Confirm() {
   if (!ok_->isEnabled()) return;
   phrase_watch_.stop();
+  if (try_) {
+    try_->StopPreview();
+    try_->hide();
+  }
   config::SaveUserRows(controls_, loaded_);
   SaveAndRelease();
   deployer_.Deploy(applied_);
@@ -352,6 +398,11 @@ void CMainDlg::SaveAndRelease() {
 
 void CMainDlg::OnCancel() {
   phrase_watch_.stop();
+  // Nothing of the preview stays behind: its engine stops and its scratch folder goes.
+  if (try_) {
+    try_->StopPreview();
+    try_->hide();
+  }
   done(2);
 }
 

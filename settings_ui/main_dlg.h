@@ -4,11 +4,13 @@
 
 #include <QTimer>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "config/setting_catalogue.h"
 #include "deployment/deployer.h"
+#include "preview/try_dlg.h"
 #include "settings_ui/deferred_calls.h"
 #include "settings_ui/main_dlg_actions.h"
 #include "settings_ui/widget_controls.h"
@@ -54,6 +56,13 @@ class CMainDlg : public ui_toolkit::Dialog {
   // The confirm command (btn_ok): nothing while btn_ok is disabled.
   void Confirm();
 
+  // The preview box (btn_try "试一试"): opened beside the window, typing with the
+  // window's pending settings; null until first opened.
+  void OpenPreview();
+  preview::CTryDlg* previewBox() const { return try_.get(); }
+  // The customisation files a confirm would save now, for the preview.
+  std::vector<preview::CustomFile> PendingFiles() const;
+
  protected:
   void OnCancel() override;
 
@@ -85,6 +94,7 @@ class CMainDlg : public ui_toolkit::Dialog {
   std::string scheme_id_;
   config::SchemaIds schema_ids_;
   int phrase_wish_ = 1;
+  std::unique_ptr<preview::CTryDlg> try_;
 };
 
 }  // namespace settings_ui

@@ -1,0 +1,340 @@
+#include "preview/try_dlg.h"
+
+#include <poll.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+
+#include "ui_toolkit/resources.h"
+
+namespace preview {
+namespace {
+
+constexpr int kShiftMask = 1 << 0;
+constexpr int kControlMask = 1 << 2;
+constexpr int kAltMask = 1 << 3;
+constexpr int kReleaseMask = 1 << 30;
+constexpr int kPageUp = 0xff55;
+constexpr int kPageDown = 0xff56;
+
+// Status texts.
+constexpr char kPreparing[] = "正在准备预览…";
+constexpr char kReadyPending[] = "已就绪：用的是当前的设置，包括尚未确定的。";
+constexpr char kReadyDeployed[] = "已就绪：用的是已部署的设置。";
+constexpr char kReadyNeverDeployed[] = "已就绪：尚未部署过，用的是部署后将有的设置。";
+constexpr char kUpdating[] = "正在按改动后的设置更新…";
+constexpr char kUpdated[] = "已按改动后的设置更新（用时 %1 秒）。";
+constexpr char kDeployErrors[] = "部署时出现错误：";
+constexpr char kNotStarted[] = "预览无法启动：";
+constexpr char kStopped[] = "预览已停止：";
+constexpr char kHintDeployed[] = "在下面打字，看看已部署的设置用起来怎样。";
+constexpr char kPage[] = "第 %1 页";
+
+QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), utf8.size()); }
+
+}  // namespace
+
+std::optional<EngineKey> EngineKeyOf(const QKeyEvent& event) {
+  const bool release = event.type() == QEvent::KeyRelease;
+  int own_modifier = 0;
+  int code = 0;
+  switch (event.key()) {
+    case Qt::Key_Shift:
+      code = 0xffe1;
+      own_modifier = kShiftMask;
+      break;
+    case Qt::Key_Control:
+      code = 0xffe3;
+      own_modifier = kControlMask;
+      break;
+    case Qt::Key_Alt:
+      code = 0xffe9;
+      own_modifier = kAltMask;
+      break;
+    case Qt::Key_Backspace:
+      code = 0xff08;
+      break;
+    case Qt::Key_Tab:
+      code = 0xff09;
+      break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      code = 0xff0d;
+      break;
+    case Qt::Key_Escape:
+      code = 0xff1b;
+      break;
+    case Qt::Key_Delete:
+      code = 0xffff;
+      break;
+    case Qt::Key_Home:
+      code = 0xff50;
+      break;
+    case Qt::Key_Left:
+      code = 0xff51;
+      break;
+    case Qt::Key_Up:
+      code = 0xff52;
+      break;
+    case Qt::Key_Right:
+      code = 0xff53;
+      break;
+    case Qt::Key_Down:
+      code = 0xff54;
+      break;
+    case Qt::Key_PageUp:
+      code = kPageUp;
+      break;
+    case Qt::Key_PageDown:
+      code = kPageDown;
+      break;
+    case Qt::Key_End:
+      code = 0xff57;
+      break;
+    case Qt::Key_Space:
+      code = 0x20;
+      break;
+    default: {
+      // Printable ASCII: the keysym is the character.
+      const QString text = event.text();
+      if (text.size() == 1 && text[0].unicode() >= 0x21 && text[0].unicode() <= 0x7e) {
+        code = text[0].unicode();
+      } else if (event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z) {
+        // With Control the text is a control character: the letter's lower-case keysym.
+        code = 'a' + (event.key() - Qt::Key_A);
+      }
+    }
+  }
+  if (code == 0) return std::nullopt;
+  // Only modifiers' releases matter to the engine (a Shift tapped alone switches Chinese
+  // and English).
+  if (release && !own_modifier) return std::nullopt;
+  // The X server tells left from right.
+  if (own_modifier && event.nativeVirtualKey() >= 0xffe1 && event.nativeVirtualKey() <= 0xffee) {
+    code = static_cast<int>(event.nativeVirtualKey());
+  }
+  int mask = 0;
+  const Qt::KeyboardModifiers modifiers = event.modifiers();
+  if (modifiers & Qt::ShiftModifier) mask |= kShiftMask;
+  if (modifiers & Qt::ControlModifier) mask |= kControlMask;
+  if (modifiers & Qt::AltModifier) mask |= kAltMask;
+  mask &= ~own_modifier;
+  if (release) mask |= kReleaseMask;
+  return EngineKey{code, mask};
+}
+
+CTryDlg::CTryDlg(Options options, QWidget* owner)
+    : ui_toolkit::Dialog("dlg_try", owner), options_(std::move(options)) {
+  if (!loaded()) return;
+  setModal(false);
+  edit_ = Control<QLineEdit>("edit_try");
+  preedit_ = Control<QLabel>("txt_try_preedit");
+  candidates_ = Control<QLabel>("txt_try_candidates");
+  page_ = Control<QLabel>("txt_try_page");
+  status_ = Control<QLabel>("txt_try_status");
+  mode_ = Control<QLabel>("txt_try_mode");
+  schemas_ = Control<QComboBox>("combo_try_schema");
+  if (options_.deployed_state) Control<QLabel>("txt_try_hint")->setText(kHintDeployed);
+  edit_->installEventFilter(this);
+  candidates_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+  connect(candidates_, &QLabel::linkActivated, this, [this](const QString& link) {
+    client_.Select(link.toInt());
+    ++outstanding_;
+    edit_->setFocus();
+  });
+  OnClick("btn_try_prev", [this] { SendKey({kPageUp, 0}); });
+  OnClick("btn_try_next", [this] { SendKey({kPageDown, 0}); });
+  OnClick("btn_try_clear", [this] {
+    client_.Clear();
+    ++outstanding_;
+    edit_->clear();
+    edit_->setFocus();
+  });
+  connect(schemas_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (filling_schemas_ || index < 0) return;
+    client_.SelectSchema(schemas_->itemData(index).toString().toStdString());
+    ++outstanding_;
+    edit_->setFocus();
+  });
+  page_->setText(QString(kPage).arg(1));
+}
+
+CTryDlg::~CTryDlg() { StopPreview(); }
+
+bool CTryDlg::Start() {
+  StopPreview();
+  PreviewClient::Setup setup;
+  setup.program = options_.program;
+  setup.user_dir = options_.user_dir;
+  setup.shared_dir = options_.shared_dir;
+  setup.keep_deployed = options_.deployed_state;
+  if (options_.pending) setup.files = options_.pending();
+  status_->setText(kPreparing);
+  if (!client_.Start(setup)) {
+    status_->setText(kNotStarted + Text(client_.error()));
+    return false;
+  }
+  notifier_ = std::make_unique<QSocketNotifier>(client_.fd(), QSocketNotifier::Read);
+  connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { OnReadable(); });
+  edit_->setFocus();
+  return true;
+}
+
+void CTryDlg::SettingsChanged() {
+  if (!client_.running() || !options_.pending) return;
+  client_.Apply(options_.pending());
+  status_->setText(kUpdating);
+}
+
+void CTryDlg::SetHorizontal(bool horizontal) {
+  if (horizontal_ == horizontal) return;
+  horizontal_ = horizontal;
+  Show(shown_);
+}
+
+void CTryDlg::PlaceBeside(QWidget* window) {
+  adjustSize();
+  const QRect frame = window->frameGeometry();
+  QScreen* screen = window->screen();
+  const QRect room = screen ? screen->availableGeometry() : QRect(frame.topLeft(), size());
+  constexpr int kGap = 8;
+  int x = frame.right() + kGap;
+  if (x + width() > room.right()) x = frame.left() - kGap - width();
+  x = std::max(x, room.left());
+  int y = std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() - height()));
+  move(x, y);
+}
+
+void CTryDlg::StopPreview() {
+  notifier_.reset();
+  client_.Close();
+  unanswered_.clear();
+  outstanding_ = 0;
+}
+
+void CTryDlg::OnCancel() {
+  StopPreview();
+  ui_toolkit::Dialog::OnCancel();
+}
+
+void CTryDlg::SendKey(const EngineKey& key) {
+  client_.Key(key.code, key.mask);
+  ++outstanding_;
+  unanswered_.push_back(nullptr);
+}
+
+bool CTryDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == edit_ && !replaying_ && client_.running() &&
+      (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+    auto* key_event = static_cast<QKeyEvent*>(event);
+    if (std::optional<EngineKey> key = EngineKeyOf(*key_event)) {
+      client_.Key(key->code, key->mask);
+      ++outstanding_;
+      // A press the engine does not take goes to the line, as to an application.
+      unanswered_.push_back(event->type() == QEvent::KeyPress
+                                ? std::unique_ptr<QKeyEvent>(key_event->clone())
+                                : nullptr);
+      return true;
+    }
+  }
+  return ui_toolkit::Dialog::eventFilter(watched, event);
+}
+
+void CTryDlg::OnReadable() {
+  for (const Snapshot& s : client_.Poll()) {
+    const bool update = s.op == Request::Op::kOpen || s.op == Request::Op::kApply;
+    if (!update && s.id != 0 && outstanding_ > 0) --outstanding_;
+    if (s.op == Request::Op::kKey && s.id != 0 && !unanswered_.empty()) {
+      std::unique_ptr<QKeyEvent> press = std::move(unanswered_.front());
+      unanswered_.pop_front();
+      if (press && s.ok && !s.taken) {
+        replaying_ = true;
+        QApplication::sendEvent(edit_, press.get());
+        replaying_ = false;
+      }
+    }
+    if (!s.commit.empty()) edit_->insert(Text(s.commit));
+    if (!s.ok && s.id == 0 && !client_.running()) {
+      status_->setText(kStopped + Text(s.error));
+      notifier_.reset();
+      unanswered_.clear();
+      outstanding_ = 0;
+      continue;
+    }
+    if (update) ShowStatus(s);
+    if (s.ok || s.op != Request::Op::kOpen) Show(s);
+  }
+}
+
+void CTryDlg::ShowStatus(const Snapshot& s) {
+  if (!s.ok) {
+    status_->setText((s.op == Request::Op::kOpen ? kNotStarted : kDeployErrors) + Text(s.error));
+  } else if (!s.deploy_errors.empty()) {
+    status_->setText(kDeployErrors + Text(s.deploy_errors.front()));
+  } else if (client_.updating()) {
+    status_->setText(kUpdating);
+  } else if (s.op == Request::Op::kOpen) {
+    status_->setText(!options_.deployed_state ? kReadyPending
+                     : s.deployed             ? kReadyNeverDeployed
+                                              : kReadyDeployed);
+  } else {
+    status_->setText(QString(kUpdated).arg(s.ready_ms / 1000.0, 0, 'f', 2));
+  }
+}
+
+void CTryDlg::Show(const Snapshot& s) {
+  shown_ = s;
+  // The schema list, filled without asking for a switch.
+  filling_schemas_ = true;
+  if (schemas_->count() != static_cast<int>(s.schemas.size())) {
+    schemas_->clear();
+    for (const auto& [id, name] : s.schemas) schemas_->addItem(Text(name), Text(id));
+  }
+  const int current = schemas_->findData(Text(s.schema_id));
+  if (current >= 0) schemas_->setCurrentIndex(current);
+  filling_schemas_ = false;
+
+  mode_->setText(s.schema_id.empty() ? QString() : s.ascii_mode ? "英" : "中");
+  preedit_->setText(Text(s.preedit));
+  QStringList items;
+  for (std::size_t i = 0; i < s.candidates.size(); ++i) {
+    const bool lit = static_cast<int>(i) == s.highlighted;
+    QString item = QString("<a href=\"%1\" style=\"text-decoration:none;color:%2\">%3. %4</a>")
+                       .arg(i)
+                       .arg(lit ? "#2f78e6" : "#333333")
+                       .arg(i + 1)
+                       .arg(Text(s.candidates[i].text).toHtmlEscaped());
+    if (lit) item = "<b>" + item + "</b>";
+    if (!s.candidates[i].comment.empty()) {
+      item += " <span style=\"color:#8a94a6\">" + Text(s.candidates[i].comment).toHtmlEscaped() +
+              "</span>";
+    }
+    items << item;
+  }
+  candidates_->setText(items.join(horizontal_ ? "&nbsp;&nbsp; " : "<br>"));
+  page_->setText(QString(kPage).arg(s.page + 1));
+  Control<QWidget>("btn_try_prev")->setEnabled(s.page > 0);
+  Control<QWidget>("btn_try_next")->setEnabled(!s.candidates.empty() && !s.last_page);
+}
+
+bool CTryDlg::WaitIdle(int timeout_ms) {
+  QElapsedTimer timer;
+  timer.start();
+  while (outstanding_ > 0 || client_.updating()) {
+    if (!client_.running()) return false;
+    const int left = timeout_ms - static_cast<int>(timer.elapsed());
+    if (left <= 0) return false;
+    pollfd p{client_.fd(), POLLIN, 0};
+    poll(&p, 1, std::min(left, 50));
+    OnReadable();
+    QApplication::processEvents();
+  }
+  return true;
+}
+
+}  // namespace preview
