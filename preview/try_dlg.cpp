@@ -203,9 +203,17 @@ void CTryDlg::PlaceBeside(QWidget* window) {
   QScreen* screen = window->screen();
   const QRect room = screen ? screen->availableGeometry() : QRect(frame.topLeft(), size());
   constexpr int kGap = 8;
-  int x = frame.right() + kGap;
-  if (x + width() > room.right()) x = frame.left() - kGap - width();
-  x = std::max(x, room.left());
+  // Right of the window, else left of it; without room on either side, on the side with
+  // more of it, kept on the screen.
+  const int right = frame.right() + kGap;
+  const int left = frame.left() - kGap - width();
+  int x = right;
+  if (right + width() > room.right()) {
+    x = left >= room.left() || frame.left() - room.left() > room.right() - frame.right()
+            ? left
+            : room.right() - width();
+  }
+  x = std::clamp(x, room.left(), std::max(room.left(), room.right() - width()));
   int y = std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() - height()));
   move(x, y);
 }

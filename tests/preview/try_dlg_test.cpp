@@ -27,7 +27,7 @@ constexpr int kWaitMs = 60000;
 void Type(preview::CTryDlg& box, const QString& text) {
   auto* line = box.Control<QLineEdit>("edit_try");
   for (QChar c : text) {
-    const int key = c == ' ' ? Qt::Key_Space : Qt::Key_A + (c.toLower().unicode() - 'a');
+    const int key = c.toUpper().unicode();  // Qt's codes of ASCII keys
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
     QApplication::sendEvent(line, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
@@ -77,6 +77,35 @@ TEST(TryDlgTest, SettingsWindowPreviewFollowsThePendingCountAndCancelLeavesNoTra
   EXPECT_FALSE(box->client().running());
   EXPECT_FALSE(fs::exists(scratch));
   EXPECT_EQ(preview_test::FolderState(preview_test::UserDir()), before);
+  platform::SetProgramDirForTesting(std::nullopt);
+}
+
+// The key-binding patch is rebuilt at confirm only; the preview builds it from the
+// controls as they stand.
+TEST(TryDlgTest, KeyBindingChoicesReachThePreviewBeforeTheConfirm) {
+  testing_support::EnsureQtApplication();
+  preview_test::UserDir();
+  platform::SetProgramDirForTesting(fs::path(TOVIR_DEPLOYER_PATH).parent_path());
+  deployment::Deployer deployer;
+  settings_ui::CMainDlg window(deployer);
+  ASSERT_TRUE(window.loaded());
+  window.Control<QAbstractButton>("btn_try")->click();
+  preview::CTryDlg* box = window.previewBox();
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(box->WaitIdle(kWaitMs));
+  auto* comma_period = window.Control<QAbstractButton>("paging_with_comma_period");
+  for (int round = 0; round < 2; ++round) {
+    comma_period->click();
+    ASSERT_TRUE(box->WaitIdle(kWaitMs));
+    const bool on = comma_period->isChecked();
+    SCOPED_TRACE(on ? "period pages" : "period does not page");
+    box->Control<QAbstractButton>("btn_try_clear")->click();
+    Type(*box, "shi.");
+    ASSERT_TRUE(box->WaitIdle(kWaitMs));
+    EXPECT_EQ(box->shown().page, on ? 1 : 0);
+    EXPECT_EQ(box->shown().candidates.empty(), !on);
+  }
+  window.Control<QAbstractButton>("btn_cancel")->click();
   platform::SetProgramDirForTesting(std::nullopt);
 }
 
