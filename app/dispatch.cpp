@@ -64,10 +64,22 @@ bool IsKnownToken(std::string_view token) {
   return false;
 }
 
+// The package extension in any letter case, as the desktop's file type matches it.
+bool ContainsPackageExtension(std::string_view text) {
+  for (size_t at = text.find('.'); at != std::string_view::npos; at = text.find('.', at + 1)) {
+    std::string_view rest = text.substr(at + 1, 3);
+    if (rest.size() == 3 && (rest[0] | 0x20) == 'q' && (rest[1] | 0x20) == 'z' &&
+        (rest[2] | 0x20) == 's') {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool SkinTestHolds(std::string_view text) {
   return Contains(text, "/rebuildskinlistfile") || Contains(text, "/unregskinfile") ||
          Contains(text, "/regskinfile") ||
-         (Contains(text, ".qzs") && (Contains(text, ":") || Contains(text, "/")));
+         (ContainsPackageExtension(text) && (Contains(text, ":") || Contains(text, "/")));
 }
 
 Mode SelectMode(const CommandLine& line) {
@@ -105,7 +117,7 @@ int Dispatch(const CommandLine& line, const ModeHandlers& h) {
     case Mode::kSkinCommand:
       PrepareProcess(h);
       if (!h.skin_command) return NotAvailable("the skin commands");
-      h.skin_command(line.text);
+      h.skin_command(line);
       return 0;  // a skin command always ends with 0
     case Mode::kDeploymentFamily:
       break;

@@ -16,11 +16,11 @@ inline constexpr int kRunUiActivate = 1;
 // The handlers the modes hand over to. An empty handler stands for work this build cannot
 // do yet: its mode says so on stderr and ends with base::kExitNotAvailable.
 struct ModeHandlers {
-  std::function<int()> config_command;                       // "setcfg", "getcfg"
-  std::function<int()> compile_imports;                      // "compile_imports"
-  std::function<int(int flags)> run_ui;                      // windows
-  std::function<int(const std::string& text)> skin_command;  // skin files and commands
-  std::function<int()> transfer_config02;                    // "/transferconfig02"
+  std::function<int()> config_command;                             // "setcfg", "getcfg"
+  std::function<int()> compile_imports;                            // "compile_imports"
+  std::function<int(int flags)> run_ui;                            // windows
+  std::function<int(const base::CommandLine& line)> skin_command;  // skin files and commands
+  std::function<int()> transfer_config02;                          // "/transferconfig02"
   std::function<void(const char* module)> register_crash_reporter;
   std::function<bool()> setup_engine;                 // engine set-up, default dirs
   std::function<int(bool show_busy_message)> deploy;  // "/deploy"

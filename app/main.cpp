@@ -30,7 +30,9 @@ app::ModeHandlers ProgramHandlers() {
   };
   handlers.update_installation = [] { return deployer.UpdateInstallation(); };
   handlers.sync_user_data = [] { return deployer.SyncUserData(); };
-  handlers.skin_command = [](const std::string& text) { return skins::RunSkinCommand(text); };
+  handlers.skin_command = [](const base::CommandLine& line) {
+    return skins::RunSkinCommand(line.args);
+  };
   handlers.config_command = [] { return app::ConfigCommand(); };
   handlers.compile_imports = [] { return deployment::CompileImports(); };
   handlers.transfer_config02 = [] { return app::TransferConfig02(base::TheCommandLine()); };
@@ -45,7 +47,7 @@ app::ModeHandlers ProgramHandlers() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  base::SetTheCommandLine(base::ParseCommandLine(base::JoinArguments(argc, argv)));
+  base::SetTheCommandLine(base::ParseArguments(argc, argv));
   // Messages go to windows only when one must really be shown on a display.
   static app::WindowsModuleMessageBox message_boxes;
   platform::SetMessageBoxes(&message_boxes);

@@ -33,6 +33,7 @@ CommandLine ParseCommandLine(std::string text) {
   CommandLine line;
   auto tokens = Tokenise(text);
   line.text = std::move(text);
+  line.args = tokens;
   if (tokens.empty()) return line;
   line.command = tokens[0];
   for (size_t i = 1; i < tokens.size(); ++i) {
@@ -51,6 +52,12 @@ std::string JoinArguments(int argc, const char* const* argv) {
     text += argv[i];
   }
   return text;
+}
+
+CommandLine ParseArguments(int argc, const char* const* argv) {
+  CommandLine line = ParseCommandLine(JoinArguments(argc, argv));
+  line.args.assign(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+  return line;
 }
 
 const CommandLine& TheCommandLine() { return g_command_line; }

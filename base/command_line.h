@@ -5,12 +5,16 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace base {
 
 struct CommandLine {
   // The arguments as one line, joined by single blanks, without the program path.
   std::string text;
+  // The arguments one by one, as the process received them (a path with blanks is one
+  // argument); a line parsed from text alone has its blank-separated tokens here.
+  std::vector<std::string> args;
   // The first token; empty when the line has no token.
   std::string command;
   // One entry per option token, keyed by the token itself ("--update_now"); the value is
@@ -26,6 +30,9 @@ struct CommandLine {
 
 // Splits the line at blanks (U+0020 only; no quoting) into the command and the options.
 CommandLine ParseCommandLine(std::string text);
+
+// The command line of the process arguments (without the program path).
+CommandLine ParseArguments(int argc, const char* const* argv);
 
 // Joins the process arguments (without the program path) with single blanks.
 std::string JoinArguments(int argc, const char* const* argv);

@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <iostream>
 #include <string_view>
 
 #include "config/engine.h"
+#include "config/user_config.h"
+#include "platform/atomic_file.h"
 
 namespace config {
 namespace {
@@ -112,8 +115,13 @@ Config::Config() : owned_(std::make_unique<RimeConfig>()) {
 }
 
 Config::Config(Config&& other) noexcept
-    : ConfigRef(other.config_), owned_(std::move(other.owned_)) {
+    : ConfigRef(other.config_),
+      owned_(std::move(other.owned_)),
+      user_file_(std::move(other.user_file_)),
+      loaded_text_(std::move(other.loaded_text_)),
+      user_lock_(std::move(other.user_lock_)) {
   other.config_ = nullptr;
+  other.user_file_.clear();
 }
 
 Config& Config::operator=(Config&& other) noexcept {
@@ -121,7 +129,11 @@ Config& Config::operator=(Config&& other) noexcept {
     Close();
     owned_ = std::move(other.owned_);
     config_ = owned_.get();
+    user_file_ = std::move(other.user_file_);
+    loaded_text_ = std::move(other.loaded_text_);
+    user_lock_ = std::move(other.user_lock_);
     other.config_ = nullptr;
+    other.user_file_.clear();
   }
   return *this;
 }
@@ -130,9 +142,18 @@ Config::~Config() { Close(); }
 
 void Config::Close() {
   if (owned_ && owned_->ptr) {
+    if (!user_file_.empty()) {
+      std::string text = SerializeConfig(owned_.get());
+      if (text != loaded_text_ && !platform::WriteFileAtomically(user_file_, text, 0644)) {
+        std::cerr << "tovirinput-deployer: " << user_file_ << " could not be saved\n";
+      }
+    }
     if (RimeApi* api = Engine()) api->config_close(owned_.get());
     owned_->ptr = nullptr;
   }
+  user_file_.clear();
+  loaded_text_.clear();
+  user_lock_.reset();
 }
 
 Config Config::Scratch() {
@@ -151,9 +172,32 @@ Config Config::Open(const std::string& id) {
 Config Config::OpenUser(const std::string& id) {
   Config config;
   RimeApi* api = Engine();
-  if (api && !api->user_config_open(id.c_str(), config.owned_.get())) {
-    config.owned_->ptr = nullptr;
+  std::filesystem::path file = UserConfigPath(id);
+  if (api == nullptr || file.empty()) return config;
+  auto lock = std::make_unique<UserConfigLock>(id);
+  if (!lock->held()) return config;
+  platform::RemoveLeftoverTemporaries(file);  // of saves killed before their rename
+  api->config_init(config.owned_.get());
+  switch (LoadUserConfigFile(file, config.owned_.get())) {
+    case UserConfigLoad::kLoaded:
+    case UserConfigLoad::kMissing:
+      break;
+    case UserConfigLoad::kUnreadable:
+      std::cerr << "tovirinput-deployer: " << file.string()
+                << " cannot be read; it is left unchanged\n";
+      api->config_close(config.owned_.get());
+      config.owned_->ptr = nullptr;
+      return config;
+    case UserConfigLoad::kMalformed:
+      std::cerr << "tovirinput-deployer: " << file.string()
+                << " is malformed (not a YAML map); it is left unchanged\n";
+      api->config_close(config.owned_.get());
+      config.owned_->ptr = nullptr;
+      return config;
   }
+  config.user_file_ = file.string();
+  config.loaded_text_ = SerializeConfig(config.owned_.get());
+  config.user_lock_ = std::move(lock);
   return config;
 }
 

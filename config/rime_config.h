@@ -16,6 +16,8 @@
 
 namespace config {
 
+class UserConfigLock;
+
 // Generator ids signing the customisation files the program writes.
 inline constexpr const char kSettingsGenerator[] = "settings";
 inline constexpr const char kPatchGenerator[] = "rime_patch";
@@ -59,7 +61,11 @@ class Config : public ConfigRef {
   // The deployed (compiled) configuration `id` from the user data directory's "build".
   static Config Open(const std::string& id);
   // The user configuration `id` ("user", "skin_list", "symbol_history"): run-time state
-  // kept beside the customisations and never deployed. Closing it stores its changes.
+  // kept beside the customisations and never deployed. Closing it stores its changes: the
+  // whole file is replaced at once, and only when its content changed. From opening to
+  // closing the configuration's lock is held (UserConfigLock), so read-modify-writes of
+  // other processes wait. A file that cannot be read or does not parse as a YAML map is
+  // not opened (said on stderr): nothing would be kept of it if it were rewritten.
   static Config OpenUser(const std::string& id);
 
   Config(Config&& other) noexcept;
@@ -76,6 +82,10 @@ class Config : public ConfigRef {
  private:
   Config();
   std::unique_ptr<RimeConfig> owned_;
+  // A user configuration's file, its content as loaded (serialised) and its lock.
+  std::string user_file_;
+  std::string loaded_text_;
+  std::unique_ptr<UserConfigLock> user_lock_;
 };
 
 // The levers module's custom settings of one configuration: the deployed configuration to

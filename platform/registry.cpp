@@ -586,6 +586,7 @@ bool Registry::Edit(Hive hive, const std::function<bool(RegistryHive&)>& change)
       FileLock::Result::kLocked) {
     return false;
   }
+  RemoveLeftoverTemporaries(file);  // of saves killed before their rename
   RegistryHive tree;
   std::string error;
   switch (LoadHive(file, tree, &error)) {

@@ -13,7 +13,7 @@ packages=(
   libgsf-1-dev libgsf-1-114
   python3
   qt6-base-dev qt6-tools-dev libqt6opengl6-dev libxtst-dev libx11-dev fonts-noto-cjk fonts-noto-color-emoji
-  libgtest-dev libgmock-dev libbenchmark-dev clang-format libyaml-cpp-dev
+  libgtest-dev libgmock-dev libbenchmark-dev clang-format libyaml-cpp-dev valgrind
   clang libclang-rt-14-dev
   xvfb xauth x11-utils imagemagick xdotool
 )

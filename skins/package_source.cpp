@@ -1,10 +1,10 @@
 #include "skins/package_source.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -77,27 +77,37 @@ void ParserSlot::Drop() {
 // ---------------------------------------------------------------------------------------
 
 CDBFile::~CDBFile() {
-  parser_.Drop();  // the parser reads the view: it goes first
-  if (view_ != nullptr) munmap(const_cast<std::uint8_t*>(view_), size_);
+  parser_.Drop();  // the parser reads the bytes: it goes first
 }
 
 HRESULT CDBFile::Open(const std::string& path) {
-  if (view_ != nullptr) return E_FAIL;
+  if (bytes_) return E_FAIL;
   path_ = path;
   std::uint64_t file_size = 0;
   int fd = OpenRegularFile(path, &file_size);
   if (fd < 0) return E_FAIL;
-  if (file_size == 0 || file_size > SIZE_MAX) {
+  if (file_size == 0 || file_size > kMaxPackageFileSize) {
     close(fd);
     return E_FAIL;
   }
   std::size_t size = static_cast<std::size_t>(file_size);
-  void* view = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-  close(fd);  // the mapping stays
-  if (view == MAP_FAILED) return E_FAIL;
-  view_ = static_cast<const std::uint8_t*>(view);
+  MemoryBlock bytes(new (std::nothrow) std::uint8_t[size]);
+  if (!bytes) {
+    close(fd);
+    return E_OUTOFMEMORY;
+  }
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t got = pread(fd, bytes.get() + done, size - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;  // an error, or the file shrank
+    done += static_cast<std::size_t>(got);
+  }
+  close(fd);
+  if (done != size) return E_FAIL;
+  bytes_ = std::move(bytes);
   size_ = size;
-  return parser_.Attach(view_, size_);
+  return parser_.Attach(bytes_.get(), size_);
 }
 
 HRESULT CDBFile::ReadToBuffer(const char* path, CMemBufferAlloc** buffer) {

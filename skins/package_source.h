@@ -12,6 +12,9 @@
 
 namespace skins {
 
+// The largest package file that is read or installed, in bytes.
+inline constexpr std::uint64_t kMaxPackageFileSize = 64ull << 20;
+
 // Opens `path` for reading when it is a regular file (links followed): a pipe or device
 // named like a package would block, or never end. The descriptor, or -1; the file's size
 // in *size.
@@ -44,7 +47,9 @@ class ParserSlot {
   CSmartPtr<IDBParser> parser_;
 };
 
-// A package file mapped read-only into memory.
+// A package file, read whole into memory when it is opened. The bytes are copied rather
+// than mapped: a file that another process truncates while it is read gives a read error,
+// where a mapping would kill the process (SIGBUS) on the first page past the new end.
 class CDBFile : public CSmartObjectImpl<IDBFile> {
  public:
   CDBFile() = default;
@@ -52,8 +57,9 @@ class CDBFile : public CSmartObjectImpl<IDBFile> {
   CDBFile(const CDBFile&) = delete;
   CDBFile& operator=(const CDBFile&) = delete;
 
-  // Opens and maps the file (a regular one, see OpenRegularFile) and creates its parser.
-  // Failing to open or map leaves the source without a parser.
+  // Reads the file (a regular one, see OpenRegularFile, of at most kMaxPackageFileSize
+  // bytes) and creates its parser. A file that cannot be read whole, because it is too
+  // large or shrank while it was read, leaves the source without a parser.
   HRESULT Open(const std::string& path);
 
   HRESULT ReadToBuffer(const char* path, CMemBufferAlloc** buffer) override;
@@ -65,7 +71,7 @@ class CDBFile : public CSmartObjectImpl<IDBFile> {
   const std::string& path() const { return path_; }
 
  private:
-  const std::uint8_t* view_ = nullptr;
+  MemoryBlock bytes_;
   std::size_t size_ = 0;
   std::string path_;
   ParserSlot parser_{E_INVALIDARG};

@@ -4,14 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 #include <system_error>
 
 #include "base/paths.h"
 #include "config/engine.h"
 #include "config/rime_config.h"
+#include "config/user_config.h"
 #include "deployment/deployer.h"
 #include "platform/atomic_file.h"
 #include "platform/message_box.h"
@@ -27,8 +30,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr char kSkinListConfig[] = "skin_list";
+
 constexpr char kSilent[] = "/silent";
 constexpr char kInstalledMessage[] = "皮肤文件安装成功";
+constexpr char kBadGuidMessage[] = "皮肤文件的标识含有不能用于文件名的字符，无法安装。";
+constexpr char kTooLargeMessage[] = "皮肤文件过大，无法安装。";
 constexpr char kSkinFileDescription[] = "墨川输入法皮肤文件";
 constexpr char kOpenVerbText[] = "安装输入法皮肤(&I)";
 
@@ -48,28 +55,50 @@ std::string Trim(std::string text, std::string_view chars) {
   return text.substr(begin, end - begin + 1);
 }
 
-void RemoveAll(std::string& text, std::string_view part) {
-  for (size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos)) {
-    text.erase(pos, part.size());
-  }
+// A file of packages: its name ends in ".qzs" in any letter case (the desktop's file type
+// matches it so), the name ".qzs" itself included (a package without a guid).
+bool IsPackageFileName(const std::string& name) {
+  constexpr std::string_view kExtension = kSkinFileExtension;
+  return name.size() >= kExtension.size() &&
+         SameGuid(std::string_view(name).substr(name.size() - kExtension.size()), kExtension);
 }
 
-// A guid names the installed copy, so it must stay a plain file name in the skin folder.
+// A guid names the installed copy, so it must stay a plain file name in the skin folder
+// and a text every reader of the skin list can take: no "/", no NUL, no control characters
+// (C0, DEL, and C1 as UTF-8 C2 80..C2 9F).
 bool UsableAsFileName(std::string_view guid) {
-  return guid.find('/') == std::string_view::npos && guid.find('\0') == std::string_view::npos;
+  for (size_t i = 0; i < guid.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(guid[i]);
+    if (c == '/' || c < 0x20 || c == 0x7F) return false;
+    if (c == 0xC2 && i + 1 < guid.size() && static_cast<unsigned char>(guid[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(guid[i + 1]) <= 0x9F) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Tells the user why a package was not installed: a message box, or stderr when silent.
+void Refuse(const std::string& message, bool silent) {
+  if (silent) {
+    std::cerr << "tovirinput-deployer: " << message << "\n";
+  } else {
+    platform::ShowMessage(message, "", platform::MbIcon::kError);
+  }
 }
 
 // Copies `from` over `to` through a temporary file and a rename, so that a link or a
 // read-only file at `to` is replaced, never written through. The copy is writable. Only a
 // regular file is copied: a pipe would block and a device (a link to /dev/zero named like
-// a package) would fill the disk.
+// a package) would fill the disk; and no more than kMaxPackageFileSize bytes, whatever the
+// file grows to while it is copied.
 bool ReplaceFileWithCopy(const fs::path& from, const fs::path& to) {
   std::error_code ec;
   if (fs::exists(to, ec) && fs::equivalent(from, to, ec)) return true;  // installing itself
   std::uint64_t size = 0;
   int in = OpenRegularFile(from.string(), &size);
   if (in < 0) return false;
-  std::string temp = to.string() + ".tmp." + std::to_string(getpid());
+  std::string temp = platform::TemporaryFileFor(to).string();
   int out = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (out < 0) {
     close(in);
@@ -77,11 +106,17 @@ bool ReplaceFileWithCopy(const fs::path& from, const fs::path& to) {
   }
   bool ok = true;
   char buffer[65536];
+  std::uint64_t copied = 0;
   for (;;) {
     ssize_t got = read(in, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
       ok = got == 0;
+      break;
+    }
+    copied += static_cast<std::uint64_t>(got);
+    if (copied > kMaxPackageFileSize) {
+      ok = false;
       break;
     }
     for (ssize_t done = 0; ok && done < got;) {
@@ -128,16 +163,25 @@ std::string DesktopExecQuote(const std::string& arg) {
 fs::path MimeFolder() { return platform::DataHome() / "mime"; }
 fs::path ApplicationsFolder() { return platform::DataHome() / "applications"; }
 
+// The desktop files a registration killed before its renames left behind.
+void RemoveDesktopLeftovers() {
+  platform::RemoveLeftoverTemporaries(MimeFolder() / "packages" / kSkinMimePackageFile);
+  platform::RemoveLeftoverTemporaries(ApplicationsFolder() / kSkinDesktopFile);
+}
+
 void RegisterWithDesktop(const std::string& exe) {
   if (platform::DataHome().empty()) return;
   std::error_code ec;
   fs::create_directories(MimeFolder() / "packages", ec);
   fs::create_directories(ApplicationsFolder(), ec);
+  RemoveDesktopLeftovers();
   std::ostringstream mime;
   mime << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
        << "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
        << "  <mime-type type=\"" << kSkinMimeType << "\">\n"
-       << "    <comment>" << kSkinFileDescription << "</comment>\n"
+       << "    <comment>" << kSkinFileDescription
+       << "</comment>\n"
+       // Matches any letter case (the default of globs), as the program does.
        << "    <glob pattern=\"*" << kSkinFileExtension << "\"/>\n"
        << "  </mime-type>\n"
        << "</mime-info>\n";
@@ -157,6 +201,7 @@ void RegisterWithDesktop(const std::string& exe) {
 
 void UnregisterWithDesktop() {
   if (platform::DataHome().empty()) return;
+  RemoveDesktopLeftovers();
   std::error_code ec;
   fs::remove(MimeFolder() / "packages" / kSkinMimePackageFile, ec);
   fs::remove(ApplicationsFolder() / kSkinDesktopFile, ec);
@@ -185,7 +230,7 @@ void ScanSkinFolder(const std::string& folder, SkinType type, SkinList* list) {
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path& path = it->path();
-    if (path.extension() != kSkinFileExtension || it->is_directory(ec)) continue;
+    if (!IsPackageFileName(path.filename().string()) || it->is_directory(ec)) continue;
     SkinUtility::CSkinLocker locker(path.string());
     if (locker.GetHeader() == nullptr) continue;
     SkinInfo info;
@@ -205,9 +250,12 @@ SkinList CollectSkins() {
 }
 
 bool RebuildSkinList() {
+  // The scan and the rewrite are one step: a package installed meanwhile by another
+  // process must not be dropped by a list scanned before it arrived.
+  config::UserConfigLock lock(kSkinListConfig);
   SkinList list = CollectSkins();
   if (config::Engine() == nullptr) return false;
-  auto skin_list = config::Config::OpenUser("skin_list");
+  auto skin_list = config::Config::OpenUser(kSkinListConfig);
   if (!skin_list.ok()) return false;
   skin_list.CreateList("skinlist");
   for (const auto& skin : list) {
@@ -222,20 +270,38 @@ bool RebuildSkinList() {
   return true;
 }
 
-bool InstallSkinPackage(const std::string& package_path, InstalledSkin* installed) {
+InstallRefusal InstallSkinPackage(const std::string& package_path, InstalledSkin* installed) {
   std::string folder = UserSkinFolder();
   mkdir(folder.c_str(), 0755);  // only the last level: the user data folder exists
+  // Installs, and their rebuilds of the list, follow one another.
+  config::UserConfigLock lock(kSkinListConfig);
+  platform::RemoveLeftoverTemporariesIn(folder);  // of copies killed before their rename
+  std::uint64_t size = 0;
+  int fd = OpenRegularFile(package_path, &size);
+  if (fd < 0) return InstallRefusal::kFailed;
+  close(fd);
+  if (size > kMaxPackageFileSize) return InstallRefusal::kTooLarge;
   SkinUtility::CSkinLocker locker(package_path);
   SkinUtility::CSkinHeaderReader* header = locker.GetHeader();
-  if (header == nullptr) return false;
-  if (!UsableAsFileName(header->guid)) return false;
+  if (header == nullptr) return InstallRefusal::kFailed;
+  if (!UsableAsFileName(header->guid)) return InstallRefusal::kGuidNotAFileName;
   installed->guid = header->guid;
   installed->time = header->time;
   installed->name = header->name;
-  installed->path = folder + header->guid + kSkinFileExtension;
-  if (!ReplaceFileWithCopy(package_path, installed->path)) return false;
+  std::string file_name = header->guid + kSkinFileExtension;
+  installed->path = folder + file_name;
+  if (!ReplaceFileWithCopy(package_path, installed->path)) return InstallRefusal::kFailed;
+  // Guids are one skin whatever their letter case: copies under another spelling go.
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name != file_name && SameGuid(name, file_name) && !it->is_directory(ec)) {
+      std::error_code ignored;
+      fs::remove(it->path(), ignored);
+    }
+  }
   RebuildSkinList();  // the install stands whatever the rebuild answers
-  return true;
+  return InstallRefusal::kNone;
 }
 
 void RegisterSkinFileType() {
@@ -268,30 +334,58 @@ void UnregisterSkinFileType() {
   UnregisterWithDesktop();
 }
 
-int RunSkinCommand(const std::string& text) {
+int RunSkinCommand(const std::vector<std::string>& args) {
   deployment::Deployer deployer;
   deployer.Setup();
-  std::string work = text;
-  bool silent = work.find(kSilent) != std::string::npos;
-  RemoveAll(work, kSilent);
-  if (work.find("/rebuildskinlistfile") != std::string::npos) return RebuildSkinList() ? 0 : 1;
-  if (work.find("/unregskinfile") != std::string::npos) {
+  // Words are whole arguments: a path is one argument here, and may well hold "/silent" or
+  // "/regskinfile" as a part ("/home/silentbob/x.qzs").
+  bool silent = false;
+  std::vector<std::string> work;
+  for (const std::string& arg : args) {
+    if (arg == kSilent) {
+      silent = true;
+    } else {
+      work.push_back(arg);
+    }
+  }
+  auto has = [&](std::string_view word) {
+    return std::find(work.begin(), work.end(), word) != work.end();
+  };
+  if (has("/rebuildskinlistfile")) return RebuildSkinList() ? 0 : 1;
+  if (has("/unregskinfile")) {
     UnregisterSkinFileType();
     return 0;
   }
-  if (work.find("/regskinfile") != std::string::npos) {
+  if (has("/regskinfile")) {
     RegisterSkinFileType();
     return 0;
   }
-  std::string path = Trim(Trim(work, " "), "\"");
+  std::string joined;
+  for (const std::string& arg : work) joined += (joined.empty() ? "" : " ") + arg;
+  std::string path = Trim(Trim(joined, " "), "\"");
   std::error_code ec;
   if (path.empty() || !fs::exists(path, ec)) return 1;
   InstalledSkin skin;
-  if (!InstallSkinPackage(path, &skin)) return 1;
-  if (!silent) {
-    platform::ShowMessage(kInstalledMessage, "", platform::MbIcon::kInformation);
+  {
+    // The current skin is written by the install that made it, before the next install.
+    config::UserConfigLock lock(kSkinListConfig);
+    switch (InstallSkinPackage(path, &skin)) {
+      case InstallRefusal::kNone:
+        break;
+      case InstallRefusal::kGuidNotAFileName:
+        Refuse(kBadGuidMessage, silent);
+        return 1;
+      case InstallRefusal::kTooLarge:
+        Refuse(kTooLargeMessage, silent);
+        return 1;
+      case InstallRefusal::kFailed:
+        return 1;
+    }
+    if (!silent) {
+      platform::ShowMessage(kInstalledMessage, "", platform::MbIcon::kInformation);
+    }
+    WriteCurrentSkin(skin);
   }
-  WriteCurrentSkin(skin);
   if (!skin.guid.empty()) NotifyService(vexo::kCurrentSkinChanged, skin.guid);
   return 0;
 }

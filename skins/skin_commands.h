@@ -31,11 +31,11 @@ struct InstalledSkin {
   std::string path;  // the installed copy
 };
 
-// Runs the skin command the line asks for ("/rebuildskinlistfile", "/unregskinfile",
-// "/regskinfile", else installs the package the line names; "/silent" anywhere suppresses
-// the success message). Returns what the command reported; the process exits with 0
-// whatever it is.
-int RunSkinCommand(const std::string& text);
+// Runs the skin command the arguments ask for ("/rebuildskinlistfile", "/unregskinfile",
+// "/regskinfile", else installs the package the other arguments name; "/silent" suppresses
+// the messages, and says on stderr why a package was refused). Words count only as whole
+// arguments. Returns what the command reported; the process exits with 0 whatever it is.
+int RunSkinCommand(const std::vector<std::string>& args);
 
 // Appends the packages "*.qzs" of `folder` whose guid is not listed yet, typed `type`.
 void ScanSkinFolder(const std::string& folder, SkinType type, SkinList* list);
@@ -46,8 +46,18 @@ SkinList CollectSkins();
 // Writes the skin list into the user configuration "skin_list" and tells the service.
 bool RebuildSkinList();
 
-// Copies a package into the user skin folder as "<guid>.qzs" and rebuilds the skin list.
-bool InstallSkinPackage(const std::string& package_path, InstalledSkin* installed);
+// Why a package was not installed.
+enum class InstallRefusal {
+  kNone,              // installed
+  kFailed,            // no header, or the copy failed
+  kGuidNotAFileName,  // the guid holds "/" or control characters
+  kTooLarge,          // larger than kMaxPackageFileSize
+};
+
+// Copies a package into the user skin folder as "<guid>.qzs" (replacing a copy whose name
+// differs only in letter case) and rebuilds the skin list. Installs of several processes
+// follow one another.
+InstallRefusal InstallSkinPackage(const std::string& package_path, InstalledSkin* installed);
 
 void RegisterSkinFileType();
 void UnregisterSkinFileType();

@@ -10,6 +10,10 @@
 namespace skins {
 namespace {
 
+// Zero bytes after the document: more than the longest UTF-8 sequence, plus the
+// byte-order-mark test's look-ahead of three.
+constexpr std::size_t kParserSlack = 16;
+
 bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
@@ -77,7 +81,11 @@ HeaderParse ParseSkinHeaderDocument(const std::uint8_t* bytes, std::size_t size,
     return HeaderParse::kRefused;
   }
   try {
+    // TinyXML steps over a whole UTF-8 sequence once it has read the lead byte, so a text
+    // that ends on a lead byte would take it past the terminating NUL; the zeros after the
+    // text keep every such step inside the buffer.
     std::string text(visible);
+    text.append(kParserSlack, '\0');
     TiXmlDocument document;
     // Row and column tracking is what loops forever on some malformed UTF-8 (0xEF then a
     // NUL) in TinyXML 2.6.2; the header never reports positions, so it is switched off.

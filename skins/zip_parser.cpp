@@ -156,7 +156,7 @@ bool CDBZipParser::Locate(const char* path, std::uint64_t* size, std::uint64_t* 
   return false;
 }
 
-bool CDBZipParser::ReadCurrent(std::uint8_t* into, std::uint64_t size) {
+bool CDBZipParser::ReadCurrent(std::uint8_t* into, std::uint64_t size, Damage damage) {
   if (unzOpenCurrentFile(archive_) != UNZ_OK) return false;
   std::uint64_t done = 0;
   bool ok = true;
@@ -172,7 +172,10 @@ bool CDBZipParser::ReadCurrent(std::uint8_t* into, std::uint64_t size) {
   }
   // Reports a checksum mismatch once the whole entry has been read.
   int closed = unzCloseCurrentFile(archive_);
-  return ok && closed == UNZ_OK;
+  if (damage == Damage::kRefused) return ok && closed == UNZ_OK;
+  // What could not be read stays zero, whatever the buffer held before.
+  if (done < size) std::memset(into + done, 0, static_cast<std::size_t>(size - done));
+  return true;
 }
 
 HRESULT CDBZipParser::ReadToBuffer(const char* path, CMemBufferAlloc** buffer) {
@@ -184,7 +187,7 @@ HRESULT CDBZipParser::ReadToBuffer(const char* path, CMemBufferAlloc** buffer) {
   std::uint8_t* data = nullptr;
   HRESULT hr = SizeReadBuffer(buffer, size, &data);
   if (Failed(hr)) return hr;
-  return ReadCurrent(data, size) ? S_OK : E_FAIL;
+  return ReadCurrent(data, size, Damage::kIgnored) ? S_OK : E_FAIL;
 }
 
 HRESULT CDBZipParser::ReadToMemory(const char* path, MemoryBlock* block, std::uint32_t* size) {
@@ -197,7 +200,7 @@ HRESULT CDBZipParser::ReadToMemory(const char* path, MemoryBlock* block, std::ui
   }
   MemoryBlock data = NewMemoryBlock(entry_size);
   if (!data) return E_OUTOFMEMORY;
-  if (!ReadCurrent(data.get(), entry_size)) return E_FAIL;
+  if (!ReadCurrent(data.get(), entry_size, Damage::kIgnored)) return E_FAIL;
   *block = std::move(data);
   *size = static_cast<std::uint32_t>(entry_size);
   return S_OK;
@@ -279,7 +282,8 @@ HRESULT CDBZipParser::Extract(const char* path, const char* folder) {
     }
     std::uint8_t* data = buffer->Resize(static_cast<std::size_t>(entry.size));
     if (data == nullptr && entry.size > 0) return E_OUTOFMEMORY;
-    if (unzGoToFilePos64(archive_, &entry.position) != UNZ_OK || !ReadCurrent(data, entry.size)) {
+    if (unzGoToFilePos64(archive_, &entry.position) != UNZ_OK ||
+        !ReadCurrent(data, entry.size, Damage::kRefused)) {
       return E_FAIL;
     }
     target.WriteFile(entry.components, data, static_cast<std::size_t>(entry.size));  // a file

@@ -39,7 +39,12 @@ class CDBZipParser : public CSmartObjectImpl<IDBParser> {
   // `most` is given, the most its data can expand to in *most.
   bool Locate(const char* path, std::uint64_t* size, std::uint64_t* most = nullptr);
   // Reads exactly `size` bytes of the current entry and checks its checksum.
-  bool ReadCurrent(std::uint8_t* into, std::uint64_t size);
+  // What a read makes of damaged entry data (a short read, a checksum that does not
+  // match). Entry reads ignore it: the declared size is the entry, and what could not be
+  // read is zero. Extraction refuses it and writes no damaged file.
+  enum class Damage { kIgnored, kRefused };
+  // Reads the current entry's `size` bytes into `into`.
+  bool ReadCurrent(std::uint8_t* into, std::uint64_t size, Damage damage);
 
   const std::uint8_t* bytes_;
   std::size_t length_;

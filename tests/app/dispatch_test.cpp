@@ -45,6 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Skin packages and commands, wherever they stand in the line.
         ModeCase{"/home/me/My Skins/blue.qzs /silent", Mode::kSkinCommand},
         ModeCase{"C:\\skins\\blue.qzs", Mode::kSkinCommand},
+        // The extension in any letter case, as the desktop's file type matches it.
+        ModeCase{"/home/me/BLUE.QZS", Mode::kSkinCommand},
+        ModeCase{"/home/me/blue.Qzs /silent", Mode::kSkinCommand},
         ModeCase{"/regskinfile", Mode::kSkinCommand},
         ModeCase{"/unregskinfile", Mode::kSkinCommand},
         ModeCase{"/rebuildskinlistfile", Mode::kSkinCommand},
@@ -76,7 +79,9 @@ struct Recorder {
     h.config_command = [this] { return Record("config"); };
     h.compile_imports = [this] { return Record("compile_imports"); };
     h.run_ui = [this](int flags) { return Record("run_ui:" + std::to_string(flags)); };
-    h.skin_command = [this](const std::string& text) { return Record("skin:" + text) + 7; };
+    h.skin_command = [this](const base::CommandLine& line) {
+      return Record("skin:" + line.text) + 7;
+    };
     h.transfer_config02 = [this] { return Record("transfer"); };
     h.register_crash_reporter = [this](const char* module) {
       calls.push_back(std::string("crash:") + module);

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "config/pinyin_scheme.h"
 #include "config/setting_catalogue.h"
 #include "platform/process.h"
@@ -140,6 +142,30 @@ TEST(PreviewTest, SwitchesSchemas) {
   Snapshot refused = Await(client, Request::Op::kSchema);
   EXPECT_FALSE(refused.ok);
   EXPECT_EQ(refused.schema_id, "vexo_wubi");
+}
+
+// The phrase dialog writes the user's phrase file itself; the preview takes it at the next
+// update, and drops it again when it is gone.
+TEST(PreviewTest, PhraseFileOfTheUserFolderFollowsIntoThePreview) {
+  const fs::path phrases = UserDir() / "custom_phrase_user.txt";
+  ASSERT_FALSE(fs::exists(phrases));
+  PreviewClient client;
+  ASSERT_TRUE(StartPreview(client, {}, /*keep_deployed=*/true));
+  EXPECT_FALSE(Contains(TypePage(client, "tvxq"), "墨川输入法"));
+
+  {
+    std::ofstream out(phrases);
+    out << "墨川输入法\ttvxq\t1\n";
+  }
+  client.Apply({});
+  ASSERT_TRUE(Await(client, Request::Op::kApply).ok);
+  EXPECT_EQ(TypePage(client, "tvxq").front(), "墨川输入法");
+
+  fs::remove(phrases);
+  client.Apply({});
+  ASSERT_TRUE(Await(client, Request::Op::kApply).ok);
+  EXPECT_FALSE(Contains(TypePage(client, "tvxq"), "墨川输入法"));
+  EXPECT_FALSE(fs::exists(client.scratch() / "custom_phrase_user.txt"));
 }
 
 TEST(PreviewTest, RefusesFileNamesOutsideTheScratchFolder) {

@@ -131,6 +131,15 @@ TEST(HeaderDocument, DocumentsMadeToHangOrCrashTheParserDoNeither) {
       {"0xEF 0xBB then NUL in an element", std::string("<skin><name value=\"n\"/><\xEF\xBB") + '\0',
        HeaderParse::kFilled, "n"},
       {"declaration ended by NUL", std::string("<?xml \0", 7), HeaderParse::kFilled, ""},
+      // TinyXML steps over a whole UTF-8 sequence from its lead byte, past the end of a text
+      // that ends on one (valgrind sees the reads after the block).
+      {"value ends on a 3-byte lead", "<skin><guid value=\"{X}\"/><name value=\"\xe7",
+       HeaderParse::kFilled, ""},
+      {"value ends on a 4-byte lead", "<skin><name value=\"\xf0", HeaderParse::kFilled, ""},
+      {"value ends on 0xEF", "<skin><name value=\"\xef", HeaderParse::kFilled, ""},
+      {"value ends on 0xEF 0xBB", "<skin><name value=\"\xef\xbb", HeaderParse::kFilled, ""},
+      {"element name ends on a lead", "<skin><name value=\"n\"/><\xf0", HeaderParse::kFilled, "n"},
+      {"text ends on a lead", "<skin><name value=\"n\"/>\xe7", HeaderParse::kFilled, "n"},
       // Each level of nesting is one recursion of the parser: 300000 levels overflow any
       // stack, while the document stays under the size limit.
       {"nested 300000 deep", nested(300000, "<a>"), HeaderParse::kRefused, ""},

@@ -302,4 +302,63 @@ TEST(HostileCompoundDocument, NothingIsWrittenOutsideTheDestination) {
   }
 }
 
+// Packages whose header or container is damaged on purpose. Reading their header must not
+// touch memory outside what was read (the test run also runs this under valgrind, as the
+// libraries are not instrumented), and yields a header, empty or partly filled.
+TEST(HostilePackages, HeadersOfDamagedPackagesReadWithoutFault) {
+  const std::string leads[] = {"\xe7", "\xf0", "\xef", "\xef\xbb", "\xc3"};
+  struct Case {
+    std::string what;
+    std::function<bool(const fs::path&)> write;
+  };
+  std::vector<Case> cases;
+  for (const std::string& lead : leads) {
+    std::string header = "<skin><guid value=\"{X}\"/><name value=\"" + lead;
+    cases.push_back({"zip, header ends on a lead byte", [header](const fs::path& p) {
+                       return skin_tools::WriteZip(p, {{"skin.xml", header}});
+                     }});
+    cases.push_back({"compound document, header ends on a lead byte", [header](const fs::path& p) {
+                       return skin_tools::WriteCompoundDocument(p, {{"skin.xml", header}});
+                     }});
+  }
+  const std::string header = "<skin><guid value=\"{X}\"/><name value=\"n\"/></skin>";
+  cases.push_back({"zip cut in the middle", [header](const fs::path& p) {
+                     std::string filler(4096, 'f');
+                     if (!skin_tools::WriteZip(p, {{"skin.xml", header}, {"f", filler}})) {
+                       return false;
+                     }
+                     fs::resize_file(p, fs::file_size(p) / 2);
+                     return true;
+                   }});
+  cases.push_back({"zip declaring more than it holds", [header](const fs::path& p) {
+                     return skin_tools::WriteZip(p, {{"skin.xml", header, false, {}, 1 << 20}});
+                   }});
+  cases.push_back({"zip declaring less than it holds", [header](const fs::path& p) {
+                     return skin_tools::WriteZip(p, {{"skin.xml", header, false, {}, 7}});
+                   }});
+  cases.push_back({"header with NULs", [](const fs::path& p) {
+                     return skin_tools::WriteZip(
+                         p, {{"skin.xml", std::string("<skin><name value=\"a\0b\"/>\0\xe7", 28)}});
+                   }});
+  cases.push_back({"empty header", [](const fs::path& p) {
+                     return skin_tools::WriteZip(p, {{"skin.xml", ""}});
+                   }});
+  cases.push_back({"compound document cut short", [header](const fs::path& p) {
+                     if (!skin_tools::WriteCompoundDocument(p, {{"skin.xml", header}}))
+                       return false;
+                     fs::resize_file(p, 600);
+                     return true;
+                   }});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox box;
+    ASSERT_TRUE(c.write(box.package));
+    SkinUtility::CSkinLocker locker(box.package.string());
+    ASSERT_NE(locker.GetHeader(), nullptr);
+    SkinInfo info;
+    locker.GetInfo(&info);
+    EXPECT_EQ(info.location, box.package.string());
+  }
+}
+
 }  // namespace

@@ -2,9 +2,11 @@
 // both containers, files that are no package, whole entries, resources built into the
 // program, extraction, and the growable buffer.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -358,7 +360,9 @@ TEST(PackageReads, EntriesComeOutWholeFromEitherContainer) {
   }
 }
 
-TEST(PackageReads, DamagedEntryDataIsAnErrorNotContent) {
+// An entry is read as its declared size: neither the checksum nor the count of bytes
+// actually read is examined, so a header whose checksum does not match still counts.
+TEST(PackageReads, EntryChecksumIsNotExamined) {
   testing_support::TempDir dir;
   auto path = dir.path() / "p.qzs";
   std::string header = HeaderXml({{"name", "damaged"}});
@@ -374,9 +378,39 @@ TEST(PackageReads, DamagedEntryDataIsAnErrorNotContent) {
   ASSERT_TRUE(locker.source()->IsValid());
   MemoryBlock block;
   std::uint32_t size = 0;
-  EXPECT_EQ(locker.source()->ReadToMemory("skin.xml", &block, &size), E_FAIL);
+  ASSERT_EQ(locker.source()->ReadToMemory("skin.xml", &block, &size), S_OK);
+  std::string expected = header;
+  expected[expected.find("damaged")] = 'D';
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(block.get()), size), expected);
   ASSERT_NE(locker.GetHeader(), nullptr);
-  EXPECT_EQ(locker.GetHeader()->name, "");
+  EXPECT_EQ(locker.GetHeader()->name, "Damaged");
+}
+
+// Another process may cut a package short while it is open (a download being replaced):
+// its reads then give what was read at opening or an error, never a crash (SIGBUS).
+TEST(PackageReads, PackageCutShortWhileOpenDoesNotKillTheProcess) {
+  testing_support::TempDir dir;
+  auto path = dir.path() / "p.qzs";
+  std::string filler(1 << 20, 'x');
+  // The filler first, so that the header and the archive's directory lie at the far end.
+  ASSERT_TRUE(skin_tools::WriteZip(path, {{"filler.bin", filler, false, {}, filler.size()},
+                                          {"skin.xml", HeaderXml({{"name", "cut"}})}}));
+  EXPECT_EXIT(
+      {
+        CSkinLocker locker(path.string());
+        std::thread([&] { (void)truncate(path.c_str(), 4096); }).join();
+        SkinUtility::CSkinHeaderReader* header = locker.GetHeader();
+        MemoryBlock block;
+        std::uint32_t size = 0;
+        bool filler_ok = locker.source()->ReadToMemory("filler.bin", &block, &size) == S_OK &&
+                         size == filler.size() && block[size - 1] == 'x';
+        std::exit(header != nullptr && header->name == "cut" && filler_ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  // A file cut short while it is being read is no package.
+  CSkinLocker cut(path.string());
+  ASSERT_NE(cut.GetHeader(), nullptr);
+  EXPECT_EQ(cut.GetHeader()->name, "");
 }
 
 TEST(PackageReads, PackagesBuiltIntoTheProgramOpenAsResources) {

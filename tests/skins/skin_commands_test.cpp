@@ -7,9 +7,14 @@
 #include <sys/stat.h>
 #include <yaml-cpp/yaml.h>
 
+#include <set>
+#include <thread>
+
+#include "platform/process.h"
 #include "platform/registry.h"
 #include "service_link/vexo_client.h"
 #include "skin/package_writer.h"
+#include "tests/skins/fixtures.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/service_peer.h"
 #include "tests/support/test_env.h"
@@ -246,6 +251,274 @@ TEST_F(SkinCommandsTest, RegisterAndUnregisterTheFileType) {
   }
   EXPECT_FALSE(fs::exists(mime));
   EXPECT_FALSE(fs::exists(desktop));
+}
+
+// --- Several processes, killed saves, bad files ------------------------------------------
+
+// The current skin of "user.yaml" as name, path, guid, time, type.
+Row CurrentSkin(const fs::path& user_dir) {
+  YAML::Node skin = YAML::LoadFile((user_dir / "user.yaml").string())["current_skin"];
+  return {skin["name"].as<std::string>(), skin["path"].as<std::string>(),
+          skin["guid"].as<std::string>(), skin["time"].as<std::string>(),
+          skin["type"].as<std::string>()};
+}
+
+// A file manager opening many selected packages starts one process per file, all at once.
+TEST_F(SkinCommandsTest, ParallelInstallsLoseNothing) {
+  constexpr int kProcesses = 16;
+  const std::string kOtherKeys = "keep: me\nvar:\n  option: 42\n";
+  std::vector<fs::path> packages;
+  for (int i = 0; i < kProcesses; ++i) {
+    packages.push_back(env_.root() / "pkg" / ("p" + std::to_string(i) + ".qzs"));
+    MakePackage(packages.back(), "G" + std::to_string(i), "skin " + std::to_string(i));
+  }
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    fs::remove_all(user_dir() / "skin");
+    fs::remove(user_dir() / "skin_list.yaml");
+    testing_support::WriteFile(user_dir() / "user.yaml", kOtherKeys);
+    std::vector<std::thread> threads;
+    std::vector<testing_support::ProgramResult> results(kProcesses);
+    for (int i = 0; i < kProcesses; ++i) {
+      threads.emplace_back([&, i] {
+        results[i] = program_.Run({packages[i].string(), "/silent"});
+      });
+    }
+    for (auto& thread : threads) thread.join();
+    for (const auto& result : results) EXPECT_EQ(result.exit_code, 0) << result.err;
+
+    std::set<std::string> listed;
+    for (const Row& row : SkinListRows(user_dir())) listed.insert(row[1]);
+    EXPECT_EQ(listed.size(), static_cast<size_t>(kProcesses));
+    YAML::Node user = YAML::LoadFile((user_dir() / "user.yaml").string());
+    EXPECT_EQ(user["keep"].as<std::string>(), "me");
+    EXPECT_EQ(user["var"]["option"].as<int>(), 42);
+    // The current skin is one install's, all five of its fields.
+    Row current = CurrentSkin(user_dir());
+    EXPECT_EQ(current[1], (user_dir() / "skin" / (current[2] + ".qzs")).string());
+    EXPECT_EQ(current[0], "skin " + current[2].substr(1));
+  }
+}
+
+// Runs the program with writes limited to `limit_kb` KiB per file: a write beyond it kills
+// the program (SIGXFSZ) in the middle of writing, as a kill -9 would.
+testing_support::ProgramResult RunWithFileSizeLimit(const TestProgramFolder& program, int limit_kb,
+                                                    const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {"/bin/bash", "-c",
+                                   "ulimit -f " + std::to_string(limit_kb) + "; exec \"$@\"",
+                                   "limited", program.executable().string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return testing_support::RunProgram(argv);
+}
+
+std::vector<std::string> LeftoversIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.find(".tmp.") != std::string::npos) names.push_back(name);
+  }
+  return names;
+}
+
+TEST_F(SkinCommandsTest, AKilledSaveLeavesTheOldFileAndTheNextRunItsLeftoversGone) {
+  // Over 8 KiB of other settings: their save is what the limit cuts.
+  std::string other_keys = "keep: me\nnotes:\n";
+  for (int i = 0; i < 400; ++i) other_keys += "  - \"note number " + std::to_string(i) + "\"\n";
+  testing_support::WriteFile(user_dir() / "user.yaml", other_keys);
+  fs::path small = env_.root() / "pkg" / "small.qzs";
+  MakePackage(small, "{SMALL}", "small");
+  fs::path big = env_.root() / "pkg" / "big.qzs";
+  fs::create_directories(big.parent_path());
+  std::string noise;
+  for (int i = 0; noise.size() < 16384; ++i) noise += std::to_string(i * 7919 % 10007);
+  ASSERT_TRUE(skin_tools::WriteZip(big, {{"skin.xml", Header("{BIG}", "big", "t")},
+                                         {"noise.bin", noise, false, {}, noise.size()}}));
+
+  // Killed while saving user.yaml, then while copying a package larger than the limit.
+  auto killed = RunWithFileSizeLimit(program_, 4, {small.string(), "/silent"});
+  EXPECT_NE(killed.exit_code, 0);
+  EXPECT_EQ(ReadFile(user_dir() / "user.yaml"), other_keys);
+  EXPECT_EQ(LeftoversIn(user_dir()).size(), 1u);
+  killed = RunWithFileSizeLimit(program_, 8, {big.string(), "/silent"});
+  EXPECT_NE(killed.exit_code, 0);
+  EXPECT_FALSE(fs::exists(user_dir() / "skin" / "{BIG}.qzs"));
+  EXPECT_EQ(LeftoversIn(user_dir() / "skin").size(), 1u);
+  YAML::Node list = YAML::LoadFile((user_dir() / "skin_list.yaml").string());
+  EXPECT_EQ(list["skinlist"].size(), 1u);  // the small one, whole
+
+  // The next install goes through and takes away what the killed ones left.
+  auto result = program_.Run({big.string(), "/silent"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(ReadFile(user_dir() / "skin" / "{BIG}.qzs"), ReadFile(big));
+  EXPECT_EQ(CurrentSkin(user_dir())[2], "{BIG}");
+  EXPECT_EQ(YAML::LoadFile((user_dir() / "user.yaml").string())["notes"].size(), 400u);
+  EXPECT_EQ(LeftoversIn(user_dir()), std::vector<std::string>{});
+  EXPECT_EQ(LeftoversIn(user_dir() / "skin"), std::vector<std::string>{});
+}
+
+// The registry hive and the desktop's files are written the same way; a registration
+// removes what a killed one left (files of processes that no longer run).
+TEST_F(SkinCommandsTest, RegistrationRemovesLeftoversOfKilledRegistrations) {
+  ASSERT_EQ(program_.Run({"/regskinfile"}).exit_code, 0);
+  auto dead = platform::StartProcess({"true"});
+  ASSERT_TRUE(dead);
+  platform::WaitProcess(*dead);
+  const std::string suffix = ".tmp." + std::to_string(*dead);
+  std::vector<fs::path> planted = {
+      (env_.data_home() / "mime" / "packages" / skins::kSkinMimePackageFile).string() + suffix,
+      (env_.data_home() / "applications" / skins::kSkinDesktopFile).string() + suffix};
+  for (const auto& entry : fs::directory_iterator(env_.config_home() / "TovirInput" / "registry")) {
+    if (entry.path().extension() != ".lock") planted.push_back(entry.path().string() + suffix);
+  }
+  ASSERT_GE(planted.size(), 3u);
+  fs::path live = (env_.data_home() / "applications" / skins::kSkinDesktopFile).string() + ".tmp." +
+                  std::to_string(getpid());  // a write still going on
+  for (const auto& file : planted) testing_support::WriteFile(file, "half");
+  testing_support::WriteFile(live, "half");
+  EXPECT_EQ(program_.Run({"/regskinfile"}).exit_code, 0);
+  for (const auto& file : planted) EXPECT_FALSE(fs::exists(file)) << file;
+  EXPECT_TRUE(fs::exists(live));
+}
+
+TEST_F(SkinCommandsTest, UserConfigurationsThatDoNotParseAreLeftAsTheyAre) {
+  fs::path package = env_.root() / "pkg" / "a.qzs";
+  MakePackage(package, "{A}", "a");
+  for (const char* file : {"user.yaml", "skin_list.yaml"}) {
+    for (const char* content : {"keep: me\nbroken: [unclosed\n", "- a list\n- not a map\n"}) {
+      SCOPED_TRACE(std::string(file) + ": " + content);
+      fs::remove(user_dir() / "user.yaml");
+      fs::remove(user_dir() / "skin_list.yaml");
+      testing_support::WriteFile(user_dir() / file, content);
+      auto result = program_.Run({package.string(), "/silent"});
+      EXPECT_EQ(result.exit_code, 0);
+      EXPECT_EQ(ReadFile(user_dir() / file), content);
+      EXPECT_NE(result.err.find(file), std::string::npos) << result.err;
+      EXPECT_NE(result.err.find("left unchanged"), std::string::npos) << result.err;
+      EXPECT_TRUE(fs::exists(user_dir() / "skin" / "{A}.qzs"));  // the install itself stands
+    }
+  }
+}
+
+TEST_F(SkinCommandsTest, CommandWordsCountOnlyAsWholeArguments) {
+  env_.HideDisplay();
+  for (const char* folder :
+       {"silentbob/Downloads", "regskinfile_x", "x/unregskinfile", "a/rebuildskinlistfile"}) {
+    SCOPED_TRACE(folder);
+    fs::remove_all(user_dir() / "skin");
+    fs::path package = env_.root() / folder / "x.qzs";
+    MakePackage(package, "{X}", "x");
+    auto result = program_.Run({package.string()});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_TRUE(fs::exists(user_dir() / "skin" / "{X}.qzs"));
+    EXPECT_NE(result.err.find("皮肤文件安装成功"), std::string::npos) << result.err;
+    EXPECT_FALSE(platform::Registry::Default().KeyExists(platform::Hive::kClassesRoot, ".qzs"));
+  }
+  // A whole "/silent" still silences, wherever it stands.
+  fs::path package = env_.root() / "silent" / "y.qzs";
+  MakePackage(package, "{Y}", "y");
+  auto result = program_.Run({"/silent", package.string()});
+  EXPECT_TRUE(fs::exists(user_dir() / "skin" / "{Y}.qzs"));
+  EXPECT_EQ(result.err, "");
+}
+
+TEST_F(SkinCommandsTest, PackageWithoutHeaderIsInstalledListedAndCurrent) {
+  fs::path package = env_.root() / "pkg" / "bare.qzs";
+  fs::create_directories(package.parent_path());
+  ASSERT_TRUE(skin_tools::WriteZip(package, {{"bg.png", skin_tools::SolidPng(2, 2, 1, 2, 3)}}));
+  EXPECT_EQ(program_.Run({package.string(), "/silent"}).exit_code, 0);
+  fs::path installed = user_dir() / "skin" / ".qzs";
+  EXPECT_TRUE(fs::exists(installed));
+  EXPECT_EQ(SkinListRows(user_dir()), (std::vector<Row>{{"", "", installed.string(), "", "2"}}));
+  EXPECT_EQ(CurrentSkin(user_dir()), (Row{"", installed.string(), "", "", "2"}));
+}
+
+TEST_F(SkinCommandsTest, ReinstallingAGuidInAnotherCaseReplacesTheCopy) {
+  fs::path lower = env_.root() / "pkg" / "lower.qzs";
+  fs::path upper = env_.root() / "pkg" / "upper.qzs";
+  MakePackage(lower, "{abc-1}", "old");
+  MakePackage(upper, "{ABC-1}", "new");
+  EXPECT_EQ(program_.Run({lower.string(), "/silent"}).exit_code, 0);
+  EXPECT_EQ(program_.Run({upper.string(), "/silent"}).exit_code, 0);
+  fs::path installed = user_dir() / "skin" / "{ABC-1}.qzs";
+  EXPECT_EQ(skin_test::ListTree(user_dir() / "skin"), std::vector<std::string>{"{ABC-1}.qzs"});
+  EXPECT_EQ(SkinListRows(user_dir()),
+            (std::vector<Row>{{"new", "{ABC-1}", installed.string(), "2026-01-02", "2"}}));
+  EXPECT_EQ(CurrentSkin(user_dir())[1], installed.string());
+}
+
+// A guid names the installed copy and is written into the skin list: one that cannot be a
+// file name there is refused, and the user is told why.
+TEST_F(SkinCommandsTest, GuidsThatCannotNameAFileAreRefusedWithAReason) {
+  env_.HideDisplay();
+  const std::string kWhy = "皮肤文件的标识含有不能用于文件名的字符，无法安装。";
+  for (const char* guid : {"a/b", "a&#10;b&#13;c", "tab&#9;", "del\x7f", "c1\xc2\x85"}) {
+    SCOPED_TRACE(guid);
+    fs::path package = env_.root() / "pkg" / "bad.qzs";
+    MakePackage(package, guid, "bad");
+    for (bool silent : {true, false}) {
+      std::vector<std::string> args = {package.string()};
+      if (silent) args.push_back("/silent");
+      auto result = program_.Run(args);
+      EXPECT_EQ(result.exit_code, 0);
+      EXPECT_NE(result.err.find(kWhy), std::string::npos) << result.err;
+      EXPECT_EQ(result.err.find("皮肤文件安装成功"), std::string::npos);
+    }
+    std::error_code ec;
+    EXPECT_TRUE(fs::is_empty(user_dir() / "skin", ec)) << guid;
+    EXPECT_FALSE(fs::exists(user_dir() / "user.yaml"));
+  }
+}
+
+// Texts of a header go into the YAML files as they are and read back equal, even with line
+// breaks and control characters; the files hold no raw control character a strict reader
+// would refuse.
+TEST_F(SkinCommandsTest, HeaderTextsReadBackEqual) {
+  fs::path package = env_.root() / "pkg" / "odd.qzs";
+  MakePackage(package, "{ODD}",
+              "one&#10;two&#13;three&#9;four\x7f five\xc2\x85 六 &quot;q&quot; 'a'", "2026&#10;");
+  ASSERT_EQ(program_.Run({package.string(), "/silent"}).exit_code, 0);
+  const std::string name = "one\ntwo\rthree\tfour\x7f five\xc2\x85 六 \"q\" 'a'";
+  EXPECT_EQ(SkinListRows(user_dir())[0][0], name);
+  EXPECT_EQ(SkinListRows(user_dir())[0][3], "2026\n");
+  EXPECT_EQ(CurrentSkin(user_dir())[0], name);
+  for (const char* file : {"skin_list.yaml", "user.yaml"}) {
+    std::string text = ReadFile(user_dir() / file);
+    for (char c : text) {
+      auto u = static_cast<unsigned char>(c);
+      EXPECT_TRUE(u == '\n' || (u >= 0x20 && u != 0x7F)) << file << ": byte " << int(u);
+    }
+    EXPECT_EQ(text.find("\xc2\x85"), std::string::npos) << file;
+  }
+}
+
+TEST_F(SkinCommandsTest, ExtensionInAnyLetterCase) {
+  fs::path package = env_.root() / "pkg" / "BLUE.QZS";
+  MakePackage(package, "{BLUE}", "blue");
+  MakePackage(user_dir() / "skin" / "Dropped.Qzs", "{DROPPED}", "dropped");
+  auto result = program_.Run({package.string(), "/silent"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_TRUE(fs::exists(user_dir() / "skin" / "{BLUE}.qzs"));
+  std::set<std::string> listed;
+  for (const Row& row : SkinListRows(user_dir())) listed.insert(row[1]);
+  EXPECT_EQ(listed, (std::set<std::string>{"{BLUE}", "{DROPPED}"}));
+}
+
+TEST_F(SkinCommandsTest, OversizedPackageIsRefusedWithAMessage) {
+  env_.HideDisplay();
+  fs::path package = env_.root() / "pkg" / "huge.qzs";
+  MakePackage(package, "{HUGE}", "huge");
+  fs::resize_file(package, 1ull << 30);  // sparse: a few KiB on disk
+  for (bool silent : {true, false}) {
+    std::vector<std::string> args = {package.string()};
+    if (silent) args.push_back("/silent");
+    auto result = program_.Run(args);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_NE(result.err.find("皮肤文件过大，无法安装。"), std::string::npos) << result.err;
+  }
+  std::error_code ec;
+  EXPECT_TRUE(fs::is_empty(user_dir() / "skin", ec));
+  EXPECT_FALSE(fs::exists(user_dir() / "user.yaml"));
 }
 
 }  // namespace

@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     called = Mode::kWindow;
     return 0;
   };
-  handlers.skin_command = [&](const std::string& skin_text) {
-    fuzz::Check(skin_text == text, "the skin command got another text");
+  handlers.skin_command = [&](const base::CommandLine& skin_line) {
+    fuzz::Check(skin_line.text == text, "the skin command got another text");
     called = Mode::kSkinCommand;
     return 0;
   };
