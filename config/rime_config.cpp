@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <filesystem>
 #include <iostream>
 #include <string_view>
 
@@ -21,6 +22,15 @@ std::string CustomName(const std::string& config_id) {
     return config_id.substr(0, config_id.size() - kSchema.size());
   }
   return config_id;
+}
+
+// Where a user configuration is saved: the file itself, or the file a symbolic link in its
+// place points to (a user may keep it elsewhere), which the rename must not replace.
+std::filesystem::path SaveTarget(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(file, ec)) return file;
+  std::filesystem::path target = std::filesystem::canonical(file, ec);
+  return ec ? file : target;
 }
 
 }  // namespace
@@ -144,7 +154,8 @@ void Config::Close() {
   if (owned_ && owned_->ptr) {
     if (!user_file_.empty()) {
       std::string text = SerializeConfig(owned_.get());
-      if (text != loaded_text_ && !platform::WriteFileAtomically(user_file_, text, 0644)) {
+      if (text != loaded_text_ &&
+          !platform::WriteFileAtomically(SaveTarget(user_file_), text, 0644)) {
         std::cerr << "tovirinput-deployer: " << user_file_ << " could not be saved\n";
       }
     }

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <cstdlib>
@@ -24,6 +25,8 @@ using platform::MbIcon;
 using platform::MbResult;
 
 constexpr int kPositions = 9;
+// The characters the phrase box holds.
+constexpr int kPhraseBoxLimit = 30000;
 
 // Columns of the custom phrase list.
 enum UserColumn { kColCheck, kColAbbr, kColPhrase, kColPos, kColOp };
@@ -46,7 +49,8 @@ CUserPhraseAdapter::CUserPhraseAdapter(QTreeWidget* view, CCustomPhraseDlg* dial
   view_->setColumnWidth(kColCheck, 30);
   view_->setColumnWidth(kColAbbr, 120);
   view_->setColumnWidth(kColPhrase, 236);
-  view_->setColumnWidth(kColPos, 50);
+  // A little wider than 50, so the column's title shows whole at every scale.
+  view_->setColumnWidth(kColPos, 60);
   view_->setColumnWidth(kColOp, 34);
   for (int column : {kColCheck, kColAbbr, kColPos, kColOp}) {
     header->setSectionResizeMode(column, QHeaderView::Fixed);
@@ -96,7 +100,7 @@ void CSysPhraseAdapter::Show(const std::vector<PhraseRecord>& records) {
   view_->header()->setStretchLastSection(false);
   view_->setColumnWidth(kSysAbbr, 120);
   view_->setColumnWidth(kSysPhrase, 255);
-  view_->setColumnWidth(kSysPos, 48);
+  view_->setColumnWidth(kSysPos, 60);
   view_->header()->setSectionResizeMode(kSysPhrase, QHeaderView::Stretch);
   view_->clear();
   QList<QTreeWidgetItem*> items;
@@ -121,9 +125,7 @@ CEditPhraseDlg::CEditPhraseDlg(Mode mode, const PhraseInput& input, CCustomPhras
   phrase_ = Control<QTextEdit>("rich_phrase");
   ok_ = Control<QPushButton>("btn_ok");
   connect(abbreviation_, &QLineEdit::textChanged, this, [this] { OnAbbreviationEdited(); });
-  connect(phrase_, &QTextEdit::textChanged, this, [this] {
-    if (initialised_) ok_->setEnabled(true);
-  });
+  connect(phrase_, &QTextEdit::textChanged, this, [this] { OnPhraseEdited(); });
   connect(position_, &QComboBox::currentIndexChanged, this, [this] { ok_->setEnabled(true); });
   OnClick("btn_ok", [this] { OnOk(); });
   OnClick("btn_saveandnew", [this] { OnSaveAndNew(); });
@@ -137,6 +139,7 @@ void CEditPhraseDlg::OnInitDialog() {
   if (mode_ == Mode::kEdit) Control<QWidget>("btn_saveandnew")->hide();
   abbreviation_->setText(Qs(input_.abbreviation));
   phrase_->setPlainText(Qs(input_.phrase));
+  abbreviation_->setFocus();
   ok_->setEnabled(false);
   initialised_ = true;
 }
@@ -147,6 +150,18 @@ void CEditPhraseDlg::OnAbbreviationEdited() {
   if (letters != typed) {
     abbreviation_->setText(Qs(letters));  // comes back here with nothing to remove
     abbreviation_->setCursorPosition(static_cast<int>(abbreviation_->text().size()));
+    return;
+  }
+  if (initialised_) ok_->setEnabled(true);
+}
+
+void CEditPhraseDlg::OnPhraseEdited() {
+  // The box holds at most kPhraseBoxLimit characters, like a text box with a fixed buffer:
+  // what goes beyond is cut off.
+  const QString text = phrase_->toPlainText();
+  if (text.size() > kPhraseBoxLimit) {
+    phrase_->setPlainText(text.left(kPhraseBoxLimit));  // comes back here within the limit
+    phrase_->moveCursor(QTextCursor::End);
     return;
   }
   if (initialised_) ok_->setEnabled(true);

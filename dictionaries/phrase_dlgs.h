@@ -68,6 +68,7 @@ class CEditPhraseDlg : public ui_toolkit::Dialog {
  private:
   void OnInitDialog();
   void OnAbbreviationEdited();
+  void OnPhraseEdited();
   void OnOk();
   void OnSaveAndNew();
   // Checks the fields; tells the user what is wrong and returns false.

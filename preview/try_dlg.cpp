@@ -218,8 +218,17 @@ void CTryDlg::PlaceBeside(QWidget* window) {
   move(x, y);
 }
 
+void CTryDlg::DropNotifier() {
+  // This may run from the notifier's own signal (a key sent back to the line closes the
+  // box): it goes once control is back in the event loop.
+  if (notifier_) {
+    notifier_->setEnabled(false);
+    notifier_.release()->deleteLater();
+  }
+}
+
 void CTryDlg::StopPreview() {
-  notifier_.reset();
+  DropNotifier();
   client_.Close();
   unanswered_.clear();
   outstanding_ = 0;
@@ -269,7 +278,7 @@ void CTryDlg::OnReadable() {
     if (!s.commit.empty()) edit_->insert(Text(s.commit));
     if (!s.ok && s.id == 0 && !client_.running()) {
       status_->setText(kStopped + Text(s.error));
-      notifier_.reset();
+      DropNotifier();
       unanswered_.clear();
       outstanding_ = 0;
       continue;

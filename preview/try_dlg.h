@@ -78,6 +78,7 @@ class CTryDlg : public ui_toolkit::Dialog {
   void Show(const Snapshot& s);
   void ShowStatus(const Snapshot& s);
   void SendKey(const EngineKey& key);
+  void DropNotifier();
 
   Options options_;
   PreviewClient client_;

@@ -234,6 +234,17 @@ TEST_F(PhraseDlgTest, TheEditorRefusesWhatCannotBeStored) {
   }
 }
 
+TEST_F(PhraseDlgTest, ThePhraseBoxHoldsThirtyThousandCharacters) {
+  int wish = 1;
+  auto d = Open(&wish);
+  CEditPhraseDlg editor(CEditPhraseDlg::Mode::kAdd, {}, d.get());
+  auto* phrase = editor.findChild<QTextEdit*>("rich_phrase");
+  phrase->setPlainText(QString(30001, 'a'));
+  EXPECT_EQ(phrase->toPlainText().size(), 30000);
+  phrase->setPlainText(QString(30000, 'b'));
+  EXPECT_EQ(phrase->toPlainText().size(), 30000);
+}
+
 TEST_F(PhraseDlgTest, EditingARowKeepsItsSwitch) {
   WritePhrases({{"ab", "甲\\n乙", -2}});
   int wish = 1;

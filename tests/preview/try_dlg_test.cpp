@@ -105,6 +105,20 @@ TEST(TryDlgTest, KeyBindingChoicesReachThePreviewBeforeTheConfirm) {
     EXPECT_EQ(box->shown().page, on ? 1 : 0);
     EXPECT_EQ(box->shown().candidates.empty(), !on);
   }
+  // Escape ends the composition; with nothing composed it closes the box, which ends the
+  // preview.
+  const fs::path scratch = box->client().scratch();
+  auto* line = box->Control<QLineEdit>("edit_try");
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(line, &escape);
+  ASSERT_TRUE(box->WaitIdle(kWaitMs));
+  EXPECT_TRUE(box->shown().candidates.empty());
+  EXPECT_TRUE(box->client().running());
+  QApplication::sendEvent(line, &escape);
+  box->WaitIdle(kWaitMs);
+  QApplication::processEvents();
+  EXPECT_FALSE(box->client().running());
+  EXPECT_FALSE(fs::exists(scratch));
   window.Control<QAbstractButton>("btn_cancel")->click();
   platform::SetProgramDirForTesting(std::nullopt);
 }

@@ -400,6 +400,22 @@ TEST_F(SkinCommandsTest, UserConfigurationsThatDoNotParseAreLeftAsTheyAre) {
   }
 }
 
+// A configuration kept elsewhere through a link stays linked: the save goes to the file the
+// link points to.
+TEST_F(SkinCommandsTest, LinkedUserConfigurationStaysALink) {
+  fs::path kept = env_.root() / "dotfiles" / "user.yaml";
+  testing_support::WriteFile(kept, "keep: me\n");
+  fs::create_directories(user_dir());
+  fs::create_symlink(kept, user_dir() / "user.yaml");
+  fs::path package = env_.root() / "pkg" / "a.qzs";
+  MakePackage(package, "{A}", "a");
+  EXPECT_EQ(program_.Run({package.string(), "/silent"}).exit_code, 0);
+  EXPECT_TRUE(fs::is_symlink(user_dir() / "user.yaml"));
+  YAML::Node user = YAML::LoadFile(kept.string());
+  EXPECT_EQ(user["keep"].as<std::string>(), "me");
+  EXPECT_EQ(user["current_skin"]["guid"].as<std::string>(), "{A}");
+}
+
 TEST_F(SkinCommandsTest, CommandWordsCountOnlyAsWholeArguments) {
   env_.HideDisplay();
   for (const char* folder :
