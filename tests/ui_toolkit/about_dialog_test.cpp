@@ -168,7 +168,6 @@ TEST_F(AboutDialogTest, EnterAndEscapeCloseWithoutOpeningALink) {
   }
 }
 
-
 struct RunUiOutcome {
   int result = 0;
   QString title;
