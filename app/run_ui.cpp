@@ -27,6 +27,7 @@
 #include "settings_ui/main_dlg.h"
 #include "settings_ui/wizard_dlg.h"
 #include "spelling/mohuyin_dlg.h"
+#include "spelling/scheme_actions.h"
 #include "symbols/symbol_tip.h"
 #include "symbols/symbols_dlg.h"
 #include "ui_toolkit/application.h"
@@ -152,6 +153,7 @@ int RunUi(int flags) {
   ui_toolkit::Application application;
   // The dialogs the settings windows open.
   spelling::InstallFuzzyPinyinAction();
+  spelling::InstallSchemeActions();
   if (line.command == "/about") return RunAbout();
   if (line.command == "/cfgwizard") return RunWizard();
   if (symbols) return RunSymbols();

@@ -2,12 +2,14 @@
 # Starts a window mode of the built program under a private Xvfb display and saves a PNG of
 # its window.
 #
-#   scripts/screenshot.sh [--scale PERCENT] [--do COMMANDS] OUTPUT.png [PROGRAM ARGUMENTS...]
+#   scripts/screenshot.sh [--scale PERCENT] [--deploy] [--do COMMANDS] OUTPUT.png [PROGRAM ARGUMENTS...]
 #
 # --scale renders the whole UI at that percentage (Qt's device pixel ratio), the way a
-# high-resolution screen shows it. --do runs shell COMMANDS once the window is shown and
-# before the picture is taken, as a user would act on it (xdotool clicks and types; $wx and
-# $wy hold the window's screen position). Examples:
+# high-resolution screen shows it. --deploy first deploys the shipped data into the private
+# user folder, as the installer does, so that the windows show what it holds. --do runs
+# shell COMMANDS once the window is shown and before the picture is taken, as a user would
+# act on it (xdotool clicks and types; $wx and $wy hold the window's screen position).
+# Examples:
 #   scripts/screenshot.sh about.png /about
 #   scripts/screenshot.sh --scale 200 about@2x.png /about
 #   scripts/screenshot.sh --do 'xdotool mousemove $((wx + 250)) $((wy + 20)) click 1 type alpha' \
@@ -16,14 +18,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scale=100
 actions=
+deploy=
 while [ $# -gt 0 ]; do
   case $1 in
     --scale) scale=$2; shift 2 ;;
+    --deploy) deploy=1; shift ;;
     --do) actions=$2; shift 2 ;;
     *) break ;;
   esac
 done
-[ $# -ge 1 ] || { sed -n '2,15p' "$0" >&2; exit 2; }
+[ $# -ge 1 ] || { sed -n '2,18p' "$0" >&2; exit 2; }
 output=$1
 shift
 program=build/program/tovirinput-deployer
@@ -37,6 +41,10 @@ QT_SCALE_FACTOR=$(awk "BEGIN { print $scale / 100 }")
 # A private home, so the screenshot does not depend on (or touch) the user's settings.
 home=$(mktemp -d)
 mkdir -m 700 "$home/run"
+if [ -n "$deploy" ]; then
+  HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/run \
+    "$program" /deploy > "$home/deploy.log" 2>&1 || { cat "$home/deploy.log" >&2; exit 1; }
+fi
 HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/run \
   "$program" "$@" > "$home/out.log" 2>&1 &
 pid=$!

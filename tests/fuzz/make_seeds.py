@@ -98,7 +98,7 @@ def main():
             "/about", "/symbols --scale 200", "setcfg --wubipinyin wubi --defaultime 1",
             "/getcfg", "compile_imports", "/transferconfig02", "/home/u/x.qzs /silent",
             "/regskinfile", "/unregskinfile", "/rebuildskinlistfile", "C:\\a\\b.qzs",
-            "/utildict", "--x y", "  /deploy  ", "unknown"]):
+            "/utildict", "--x y", "  /deploy  ", "unknown", "/try --serve", "/try"]):
         write("command_line", "%02d" % i, line)
 
     write("symbol_catalogue", "small", '{"符号": {"标点符号": {"punc-FF0C": {"name": "中文逗号", '

@@ -2,11 +2,9 @@
 // builder and a deleted scheme, written through the custom settings as the dialogs write
 // them, deployed with the shipped data and typed into a session.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <stdexcept>
+#include <set>
 
 #include "config/pinyin_scheme.h"
 #include "config/rime_config.h"
@@ -14,20 +12,14 @@
 #include "deployment/deployer.h"
 #include "spelling/scheme_builder.h"
 #include "spelling/shuangpin_scheme.h"
-#include "tests/support/run_program.h"
-#include "tests/support/shipped_sandbox.h"
+#include "tests/spelling/sandbox.h"
 #include "tests/support/test_env.h"
-#include "tests/support/ui_support.h"
 
 namespace spelling {
 namespace {
 
 namespace fs = std::filesystem;
 using config::Store;
-
-// The engine of this process over the shipped data, with one user folder that every test
-// empties first; the fuzzy pinyin tests of this executable share it.
-using Sandbox = testing_support::ShippedDataSandbox;
 
 constexpr std::array<Store, 3> kStores = {Store::kPinyin, Store::kDefault, Store::kPinyinRules};
 
@@ -42,32 +34,6 @@ class SchemeEngineTest : public testing::Test {
     ASSERT_EQ(deployer_.Deploy(false), 0);
     EXPECT_TRUE(deployer_.deploy_errors().empty())
         << testing::PrintToString(deployer_.deploy_errors());
-  }
-
-  // The first candidates after typing `keys` into the pinyin schema.
-  static std::vector<std::string> Type(const std::string& keys) {
-    auto result =
-        testing_support::RunProgram({TOVIR_TYPE_KEYS_PATH, Sandbox::Get().user_dir().string(),
-                                     TOVIR_DATA_DIR, "vexo_pinyin", keys});
-    std::vector<std::string> lines;
-    std::string line;
-    for (char c : result.out) {
-      if (c != '\n') {
-        line += c;
-      } else {
-        lines.push_back(line);
-        line.clear();
-      }
-    }
-    return lines;
-  }
-
-  static void ExpectTyped(const std::vector<std::pair<const char*, const char*>>& typed) {
-    for (const auto& [keys, word] : typed) {
-      const auto candidates = Type(keys);
-      EXPECT_NE(std::find(candidates.begin(), candidates.end(), word), candidates.end())
-          << keys << " should give " << word << ", gave " << testing::PrintToString(candidates);
-    }
   }
 
   // Saves what the dialogs customised, as the settings window does at confirm.

@@ -59,6 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     called = Mode::kSkinCommand;
     return 0;
   };
+  handlers.preview_engine = [&] {
+    called = Mode::kPreviewEngine;
+    return 0;
+  };
   handlers.transfer_config02 = [&] {
     called = Mode::kTransferConfig;
     return 0;

@@ -20,7 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const auto& entry = entries[i];
       if (entry.placeholder()) continue;
-      fuzz::Check(entry.category == c, "an entry in another category's grid");
+      // A title given twice keeps both places in the list, and the later category's
+      // entries fill its grid.
+      fuzz::Check(catalogue.GetCategoryTitle(entry.category) == catalogue.GetCategoryTitle(c),
+                  "an entry in the grid of another title");
       auto code = (static_cast<std::uint32_t>(c) << 16) | static_cast<std::uint32_t>(i);
       fuzz::Check(catalogue.GetEntryByPosition(code).key == entry.key,
                   "an entry's position does not find it");
