@@ -126,6 +126,8 @@ int Dispatch(const CommandLine& line, const ModeHandlers& h) {
   platform::NamedMutex exclusive;
   switch (exclusive.Create(deployment::kExclusiveMutexName)) {
     case platform::NamedMutex::Outcome::kFailed:
+      // Refused like a second instance, but a lasting fault: say what it is.
+      std::cerr << "tovirinput-deployer: " << exclusive.failure() << "\n";
       return kExitRefused;
     case platform::NamedMutex::Outcome::kAlreadyExists:
       if (line.command == "/cfgwizard") return kExitRefused;

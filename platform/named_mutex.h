@@ -11,6 +11,7 @@
 // input method check the same files (README.md, "Files other programs share").
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -28,6 +29,8 @@ class NamedMutex {
 
   // Creates the mutex with initial ownership. Only kCreated leaves it held.
   Outcome Create(std::string_view name);
+  // After kFailed: what went wrong and, where the user can mend it, how; else empty.
+  const std::string& failure() const { return failure_; }
   bool held() const { return fd_ >= 0; }
   void Close();
 
@@ -37,6 +40,7 @@ class NamedMutex {
 
  private:
   int fd_ = -1;
+  std::string failure_;
 };
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -38,12 +39,14 @@ int LockCall(int fd, int command, struct flock* lock) {
 
 }  // namespace
 
-NamedMutex::NamedMutex(NamedMutex&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+NamedMutex::NamedMutex(NamedMutex&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), failure_(std::move(other.failure_)) {}
 
 NamedMutex& NamedMutex::operator=(NamedMutex&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = std::exchange(other.fd_, -1);
+    failure_ = std::move(other.failure_);
   }
   return *this;
 }
@@ -59,12 +62,21 @@ void NamedMutex::Close() {
 
 NamedMutex::Outcome NamedMutex::Create(std::string_view name) {
   Close();
-  if (!ValidName(name)) return Outcome::kFailed;
-  auto dir = RuntimeDir();
-  if (!dir) return Outcome::kFailed;
-  const auto path = *dir / std::string(name);
+  failure_.clear();
+  auto fail = [this](std::string what) {
+    failure_ = std::move(what);
+    return Outcome::kFailed;
+  };
+  if (!ValidName(name)) return fail("\"" + std::string(name) + "\" cannot name a mutex.");
+  auto runtime = CheckRuntimeDir();
+  if (!runtime.dir) return fail(runtime.problem);
+  const auto path = *runtime.dir / std::string(name);
+  auto system_error = [&path](const char* what) {
+    return "the lock file \"" + path.string() + "\" cannot be " + what + ": " +
+           std::strerror(errno) + ".";
+  };
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return Outcome::kFailed;
+  if (fd < 0) return fail(system_error("opened"));
   // The flock decides between creators (and answers those who still check with flock);
   // the open file description lock is what a check queries. A creator that holds the flock
   // is alone, so the second lock can only be refused while another creator is between its
@@ -74,15 +86,23 @@ NamedMutex::Outcome NamedMutex::Create(std::string_view name) {
     rc = flock(fd, LOCK_EX | LOCK_NB);
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) {
-    bool busy = errno == EWOULDBLOCK;
+    if (errno == EWOULDBLOCK) {
+      close(fd);
+      return Outcome::kAlreadyExists;
+    }
+    auto failure = system_error("locked");
     close(fd);
-    return busy ? Outcome::kAlreadyExists : Outcome::kFailed;
+    return fail(failure);
   }
   struct flock lock = WholeFileWriteLock();
   if (LockCall(fd, F_OFD_SETLK, &lock) != 0) {
-    bool busy = errno == EAGAIN || errno == EACCES;
+    if (errno == EAGAIN || errno == EACCES) {
+      close(fd);
+      return Outcome::kAlreadyExists;
+    }
+    auto failure = system_error("locked");
     close(fd);
-    return busy ? Outcome::kAlreadyExists : Outcome::kFailed;
+    return fail(failure);
   }
   fd_ = fd;
   return Outcome::kCreated;

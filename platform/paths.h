@@ -31,6 +31,14 @@ std::filesystem::path ConfigHome();
 // (owned by someone else, or a symbolic link).
 std::optional<std::filesystem::path> RuntimeDir();
 
+struct RuntimeDirCheck {
+  std::optional<std::filesystem::path> dir;  // the folder, when it can be used
+  // Otherwise what is wrong with it and what the user can do, in one or two sentences.
+  std::string problem;
+};
+// RuntimeDir() with the reason for a refusal.
+RuntimeDirCheck CheckRuntimeDir();
+
 // The system's folder for temporary files ($TMPDIR, else /tmp).
 std::filesystem::path TempDir();
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -72,20 +73,67 @@ std::filesystem::path TempDir() {
   return path.empty() ? std::filesystem::path("/tmp") : path;
 }
 
-std::optional<std::filesystem::path> RuntimeDir() {
-  std::filesystem::path dir;
+namespace {
+
+std::string Quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+
+}  // namespace
+
+RuntimeDirCheck CheckRuntimeDir() {
+  const uid_t uid = geteuid();
+  const std::filesystem::path fallback = "/tmp/TovirInput-" + std::to_string(uid);
+  const std::filesystem::path session_dir = "/run/user/" + std::to_string(uid);
   auto base = EnvPath("XDG_RUNTIME_DIR");
-  if (!base.empty()) {
-    dir = base / "TovirInput";
-  } else {
-    dir = std::filesystem::path("/tmp") / ("TovirInput-" + std::to_string(geteuid()));
+  const std::filesystem::path dir = base.empty() ? fallback : base / "TovirInput";
+  // What to do about a folder that is not ours, depending on where it was looked for.
+  const std::string other_folder =
+      base.empty() ? " Have it removed (by its owner or an administrator), or set "
+                     "XDG_RUNTIME_DIR to a private folder of yours, usually " +
+                         Quoted(session_dir) + "."
+                   : " Remove it and start again.";
+  auto refuse = [](std::string problem) {
+    return RuntimeDirCheck{std::nullopt, std::move(problem)};
+  };
+
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+    int error = errno;
+    std::string what = "the runtime folder " + Quoted(dir) + " cannot be made: ";
+    struct stat base_st {};
+    if (!base.empty() && (error == ENOENT || error == ENOTDIR) &&
+        (stat(base.c_str(), &base_st) != 0 || !S_ISDIR(base_st.st_mode))) {
+      return refuse(what + "XDG_RUNTIME_DIR names " + Quoted(base) +
+                    (error == ENOENT ? ", which does not exist." : ", which is not a folder.") +
+                    " Start the program from a session whose runtime folder exists (usually " +
+                    Quoted(session_dir) + "), or unset XDG_RUNTIME_DIR to use " + Quoted(fallback) +
+                    " instead.");
+    }
+    return refuse(what + std::strerror(error) + ". Check the permissions of " +
+                  Quoted(dir.parent_path()) + ".");
   }
-  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
   struct stat st {};
-  if (lstat(dir.c_str(), &st) != 0) return std::nullopt;
-  if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return std::nullopt;
-  if ((st.st_mode & 077) != 0 && chmod(dir.c_str(), 0700) != 0) return std::nullopt;
-  return dir;
+  if (lstat(dir.c_str(), &st) != 0) {
+    return refuse("the runtime folder " + Quoted(dir) +
+                  " cannot be examined: " + std::strerror(errno) + ".");
+  }
+  if (st.st_uid != uid) {
+    return refuse("the runtime folder " + Quoted(dir) + " belongs to another user (uid " +
+                  std::to_string(st.st_uid) + "), so it cannot hold this user's private files." +
+                  other_folder);
+  }
+  if (S_ISLNK(st.st_mode)) {
+    return refuse("the runtime folder " + Quoted(dir) +
+                  " is a symbolic link; a private folder must be a real folder." + other_folder);
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    return refuse("the runtime folder " + Quoted(dir) + " is not a folder." + other_folder);
+  }
+  if ((st.st_mode & 077) != 0 && chmod(dir.c_str(), 0700) != 0) {
+    return refuse("the runtime folder " + Quoted(dir) +
+                  " cannot be made private (mode 0700): " + std::strerror(errno) + ".");
+  }
+  return RuntimeDirCheck{dir, {}};
 }
+
+std::optional<std::filesystem::path> RuntimeDir() { return CheckRuntimeDir().dir; }
 
 }  // namespace platform

@@ -12,7 +12,7 @@ packages=(
   libcapnp-dev capnproto libboost-dev libtinyxml-dev libminizip-dev zlib1g-dev rapidjson-dev
   libgsf-1-dev libgsf-1-114
   python3
-  qt6-base-dev qt6-tools-dev libqt6opengl6-dev libxtst-dev libx11-dev fonts-noto-cjk fonts-noto-color-emoji
+  qt6-base-dev qt6-tools-dev qt6-translations-l10n libqt6opengl6-dev libxtst-dev libx11-dev fonts-noto-cjk fonts-noto-color-emoji
   libgtest-dev libgmock-dev libbenchmark-dev clang-format libyaml-cpp-dev valgrind
   clang libclang-rt-14-dev
   xvfb xauth x11-utils imagemagick xdotool

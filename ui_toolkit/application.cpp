@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTranslator>
 
 #include "platform/desktop_windows.h"
 #include "ui_toolkit/controls.h"
@@ -111,7 +114,17 @@ QApplication* NewQtApplication() {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
     qputenv("QT_QPA_PLATFORM", "xcb");
   }
-  return new QApplication(argc, argv);
+  auto* application = new QApplication(argc, argv);
+  // Qt's own texts (the standard buttons of message boxes among them) in the program's
+  // language, from Qt's translations.
+  auto* translator = new QTranslator(application);
+  if (translator->load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(translator);
+  } else {
+    delete translator;
+  }
+  return application;
 }
 
 Application::Application() {

@@ -131,6 +131,8 @@ LinkButton::LinkButton(QWidget* parent) : QPushButton(parent) {
   setProperty("class", "cls_btn_weblink");
   setFlat(true);
   setCursor(Qt::PointingHandCursor);
+  // A link never becomes a dialog's default button: Enter goes to the dialog's own default.
+  setAutoDefault(false);
 }
 
 namespace {

@@ -90,6 +90,7 @@ class AnimationView : public QWidget {
 };
 
 // A text link ("cls_btn_weblink"): a flat button in the link colour with a hand cursor.
+// It opens on a click (or Space while it has the focus), never on Enter.
 class LinkButton : public QPushButton {
   Q_OBJECT
 

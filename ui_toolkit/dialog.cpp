@@ -14,7 +14,18 @@
 
 namespace ui_toolkit {
 
+namespace {
+
+Qt::WindowFlags WindowFlagsFor(bool tool_window) {
+  return Qt::FramelessWindowHint | (tool_window ? Qt::Tool : Qt::Dialog);
+}
+
+}  // namespace
+
 Dialog::Dialog(const QString& layout, QWidget* owner) : QDialog(owner), layout_(layout) {
+  // Changing a window's flags re-parents it, which styles every control under it again:
+  // they are set while the window is still empty.
+  setWindowFlags(WindowFlagsFor(LayoutRootProperty(layout, u"toolWindow") == "true"));
   QString error;
   root_ = LoadLayout(layout, this, &error);
   if (!root_) {
@@ -39,9 +50,8 @@ Dialog::Dialog(const QString& layout, QWidget* owner) : QDialog(owner), layout_(
 }
 
 void Dialog::ApplyWindowProperties() {
-  Qt::WindowFlags flags = Qt::FramelessWindowHint;
-  flags |= root_->property("toolWindow").toBool() ? Qt::Tool : Qt::Dialog;
-  setWindowFlags(flags);
+  const Qt::WindowFlags flags = WindowFlagsFor(root_->property("toolWindow").toBool());
+  if (windowFlags() != flags) setWindowFlags(flags);
   if (root_->property("translucent").toBool()) {
     setAttribute(Qt::WA_TranslucentBackground);
     root_->setAttribute(Qt::WA_TranslucentBackground);

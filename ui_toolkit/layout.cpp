@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QUiLoader>
+#include <QXmlStreamReader>
 #include <algorithm>
 
 #include "ui_toolkit/resources.h"
@@ -57,6 +58,30 @@ QWidget* LoadLayout(const QString& name, QWidget* parent, QString* error) {
     return nullptr;
   }
   return root;
+}
+
+QString LayoutRootProperty(const QString& name, QStringView property) {
+  QXmlStreamReader xml(Resources::Layout(name));
+  // <ui> holds the top <widget>, whose own <property> elements come before its children.
+  if (!xml.readNextStartElement() || xml.name() != u"ui") return {};
+  while (xml.readNextStartElement()) {
+    if (xml.name() != u"widget") {
+      xml.skipCurrentElement();
+      continue;
+    }
+    while (xml.readNextStartElement()) {
+      if (xml.name() != u"property") return {};
+      if (xml.attributes().value("name") != property) {
+        xml.skipCurrentElement();
+        continue;
+      }
+      // The value is the one element inside, e.g. <bool>true</bool>.
+      if (!xml.readNextStartElement()) return {};
+      return xml.readElementText().trimmed();
+    }
+    return {};
+  }
+  return {};
 }
 
 int ControlId(const QObject* control) { return control->property("id").toInt(); }

@@ -22,6 +22,10 @@ void RegisterControlType(const QString& class_name, ControlFactory factory);
 // `error`, when the layout is missing or cannot be read.
 QWidget* LoadLayout(const QString& name, QWidget* parent, QString* error = nullptr);
 
+// The text of the property `property` that the top control of the layout `name` carries
+// (e.g. "true" for a boolean), read without building the layout; empty when it has none.
+QString LayoutRootProperty(const QString& name, QStringView property);
+
 // The control's "id"; 0 when it has none.
 int ControlId(const QObject* control);
 // The first control under `root` with this "id", or nullptr.

@@ -56,7 +56,12 @@ platform::MbResult FromQt(int button) {
 bool EnsureApplication() {
   if (QApplication::instance()) return true;
   if (!platform::HaveDisplay()) return false;
-  static QApplication* application = NewQtApplication();  // lives until exit
+  static QApplication* application = [] {
+    QApplication* made = NewQtApplication();  // lives until exit
+    // The box looks like the program's windows: their font and styles.
+    if (made) ApplyGlobalDefinitions();
+    return made;
+  }();
   return application != nullptr;
 }
 

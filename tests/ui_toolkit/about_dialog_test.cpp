@@ -140,7 +140,34 @@ TEST_F(AboutDialogTest, BothCloseButtonsAndEscapeEndTheDialog) {
   }
 }
 
-// Runs RunUi for a command line and reports what window, if any, it showed.
+// Enter and Escape close the dialog wherever the keyboard focus is; a link opens only when
+// it is clicked.
+TEST_F(AboutDialogTest, EnterAndEscapeCloseWithoutOpeningALink) {
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+    for (const char* focus : {"", "license_rime", "license_other", "btn_feedback", "btn_cancel"}) {
+      SCOPED_TRACE(testing::Message() << "key " << key << ", focus on " << focus);
+      shell_.opened.clear();
+      app::CAboutDlg dialog;
+      WhenModalShown act([&](QWidget* modal) {
+        if (*focus) {
+          auto* control = dialog.Control<QWidget>(focus);
+          control->setFocus(Qt::TabFocusReason);
+          EXPECT_TRUE(control->hasFocus());
+        }
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target ? target : modal, key);
+        // A dialog the key left open ends with 99 instead of waiting for ever.
+        QTimer::singleShot(300, modal, [modal] {
+          if (modal->isVisible()) static_cast<QDialog*>(modal)->done(99);
+        });
+      });
+      EXPECT_EQ(dialog.exec(), 2);
+      EXPECT_TRUE(act.ran());
+      EXPECT_EQ(shell_.opened, std::vector<std::string>{});
+    }
+  }
+}
+
 struct RunUiOutcome {
   int result = 0;
   QString title;

@@ -197,6 +197,26 @@ TEST_F(ResourcesTest, EveryLayoutBuildsWithItsSkins) {
   EXPECT_EQ(error, "no layout named dlg_nothing");
 }
 
+// The window properties read from a layout before it is built (a window's flags are set
+// while it is still empty) are those of the built top control, for every layout.
+TEST_F(ResourcesTest, RootPropertiesReadBeforeBuildingMatchTheBuiltLayout) {
+  int tool_windows = 0;
+  for (const QString& name : Resources::LayoutNames()) {
+    std::unique_ptr<QWidget> root(ui_toolkit::LoadLayout(name, nullptr));
+    ASSERT_NE(root, nullptr) << name.toStdString();
+    for (const char* property : {"toolWindow", "title", "resizable"}) {
+      const QVariant built = root->property(property);
+      EXPECT_EQ(ui_toolkit::LayoutRootProperty(name, QString::fromLatin1(property)),
+                built.isValid() ? built.toString() : QString())
+          << name.toStdString() << " " << property;
+    }
+    if (root->property("toolWindow").toBool()) ++tool_windows;
+  }
+  EXPECT_GT(tool_windows, 0);
+  EXPECT_EQ(ui_toolkit::LayoutRootProperty("XML_MAINWND", u"title"), "title");
+  EXPECT_EQ(ui_toolkit::LayoutRootProperty("dlg_nothing", u"title"), "");
+}
+
 // Building layouts loads no Designer plugin, and so none of the Qt modules those bring.
 TEST_F(ResourcesTest, LayoutsLoadNoDesignerPlugin) {
   for (const QString& name : Resources::LayoutNames()) {
