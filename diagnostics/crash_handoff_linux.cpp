@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/utf16.h"
 #include "platform/paths.h"
 
 extern char** environ;
@@ -346,52 +347,10 @@ void InstallAlternateStack() {
   sigaltstack(&alternate, nullptr);
 }
 
-// UTF-16 units of UTF-8 text; bytes that are not UTF-8 become U+FFFD.
-std::u16string ToUtf16(std::string_view text) {
-  std::u16string out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    auto c = static_cast<unsigned char>(text[i]);
-    std::size_t length = c < 0x80         ? 1
-                         : (c >> 5) == 6  ? 2
-                         : (c >> 4) == 14 ? 3
-                         : (c >> 3) == 30 ? 4
-                                          : 0;
-    std::uint32_t code = 0xFFFD;
-    std::size_t used = 1;
-    if (length == 1) {
-      code = c;
-    } else if (length > 1 && i + length <= text.size()) {
-      std::uint32_t value = c & (0x7F >> length);
-      bool ok = true;
-      for (std::size_t k = 1; k < length && ok; ++k) {
-        auto next = static_cast<unsigned char>(text[i + k]);
-        ok = (next & 0xC0) == 0x80;
-        value = (value << 6) | (next & 0x3F);
-      }
-      static constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-      if (ok && value >= kSmallest[length] && value <= 0x10FFFF &&
-          (value < 0xD800 || value > 0xDFFF)) {
-        code = value;
-        used = length;
-      }
-    }
-    if (code >= 0x10000) {
-      code -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(code));
-    }
-    i += used;
-  }
-  return out;
-}
-
 // Writes `text` as UTF-16 at `at`, cut to `units - 1` units (never inside a surrogate pair)
 // and zero-terminated.
 void PutText(std::uint8_t* at, std::string_view text, std::size_t units) {
-  std::u16string wide = ToUtf16(text);
+  std::u16string wide = base::Utf8ToUtf16Lossy(text);
   std::size_t length = std::min(wide.size(), units - 1);
   if (length > 0 && length < wide.size() && wide[length - 1] >= 0xD800 &&
       wide[length - 1] <= 0xDBFF) {
