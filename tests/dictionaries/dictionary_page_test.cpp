@@ -76,18 +76,6 @@ class Sandbox {
   fs::path data_home_;
 };
 
-class RecordingFileDialogs : public platform::IFileDialogs {
- public:
-  RecordingFileDialogs() { platform::SetFileDialogs(this); }
-  ~RecordingFileDialogs() override { platform::SetFileDialogs(nullptr); }
-  std::optional<std::string> Show(const platform::FileDialogRequest& request) override {
-    requests.push_back(request);
-    return answer;
-  }
-  std::vector<platform::FileDialogRequest> requests;
-  std::optional<std::string> answer;
-};
-
 class DictionaryPageTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -123,16 +111,8 @@ class DictionaryPageTest : public testing::Test {
   static std::vector<std::string> Type(const std::string& keys) {
     const auto result = testing_support::RunProgram(
         {TOVIR_TYPE_KEYS_PATH, UserDir().string(), TOVIR_DATA_DIR, "vexo_pinyin", keys, "--menu"});
-    std::vector<std::string> lines;
-    std::string line;
-    for (char c : result.out) {
-      if (c != '\n') {
-        line += c;
-        continue;
-      }
-      if (!line.starts_with("page ")) lines.push_back(line);
-      line.clear();
-    }
+    std::vector<std::string> lines = testing_support::OutputLines(result.out);
+    std::erase_if(lines, [](const std::string& line) { return line.starts_with("page "); });
     return lines;
   }
   static bool Offered(const std::string& keys, const std::string& word) {
@@ -151,7 +131,7 @@ class DictionaryPageTest : public testing::Test {
   testing_support::ScopedTestEnv env_;
   testing_support::ScopedEnvVar data_home_{"XDG_DATA_HOME", Sandbox::Get().data_home().string()};
   testing_support::RecordingMessageBox boxes_;
-  RecordingFileDialogs dialogs_;
+  testing_support::RecordingFileDialogs dialogs_;
   deployment::Deployer deployer_;
 };
 

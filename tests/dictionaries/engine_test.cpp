@@ -38,18 +38,6 @@ void WriteFile(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-class RecordingFileDialogs : public platform::IFileDialogs {
- public:
-  RecordingFileDialogs() { platform::SetFileDialogs(this); }
-  ~RecordingFileDialogs() override { platform::SetFileDialogs(nullptr); }
-  std::optional<std::string> Show(const platform::FileDialogRequest& request) override {
-    requests.push_back(request);
-    return answer;
-  }
-  std::vector<platform::FileDialogRequest> requests;
-  std::optional<std::string> answer;
-};
-
 // A test's own home with the default user folder deployed over the shipped data.
 class DictionaryEngineTest : public ::testing::Test {
  protected:
@@ -269,7 +257,7 @@ TEST_F(DictionaryEngineTest, UserDictionaryRoundTripsThroughExportClearAndImport
   const dictionaries::UserDictNames names = dictionaries::ReadUserDictNames();
   ASSERT_EQ(names.pinyin, dict);
   ASSERT_EQ(names.wubi, "vexo_wubi");
-  RecordingFileDialogs dialogs;
+  testing_support::RecordingFileDialogs dialogs;
   const fs::path backup = env_.home() / "拼音词库备份.dict";
   dialogs.answer = backup.string();
   dictionaries::ExportOrImportUserDict(dict, dictionaries::UserDictOp::kExport, names, nullptr);
@@ -316,7 +304,7 @@ TEST_F(DictionaryEngineTest, UserDictionaryRoundTripsThroughExportClearAndImport
 
 TEST_F(DictionaryEngineTest, UserDictionaryFailuresAndTheBusyMutex) {
   const dictionaries::UserDictNames names = dictionaries::ReadUserDictNames();
-  RecordingFileDialogs dialogs;
+  testing_support::RecordingFileDialogs dialogs;
   // Exporting an empty dictionary writes nothing: a failure.
   dialogs.answer = (env_.home() / "empty.dict").string();
   dictionaries::ExportOrImportUserDict(names.pinyin, dictionaries::UserDictOp::kExport, names,

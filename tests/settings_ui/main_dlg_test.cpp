@@ -107,17 +107,7 @@ class MainDlgTest : public testing::Test {
   static std::vector<std::string> TypeMenu(const std::string& keys) {
     auto result = testing_support::RunProgram(
         {TOVIR_TYPE_KEYS_PATH, UserDir().string(), TOVIR_DATA_DIR, "vexo_pinyin", keys, "--menu"});
-    std::vector<std::string> lines;
-    std::string line;
-    for (char c : result.out) {
-      if (c == '\n') {
-        lines.push_back(line);
-        line.clear();
-      } else {
-        line += c;
-      }
-    }
-    return lines;
+    return testing_support::OutputLines(result.out);
   }
 
   testing_support::ScopedTestEnv env_;

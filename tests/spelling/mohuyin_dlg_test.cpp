@@ -88,17 +88,7 @@ class MohuyinDlgTest : public testing::Test {
     auto result = testing_support::RunProgram({TOVIR_TYPE_KEYS_PATH, UserDir().string(),
                                                ShippedDataSandbox::SharedDir().string(),
                                                "vexo_pinyin", keys});
-    std::vector<std::string> lines;
-    std::string line;
-    for (char c : result.out) {
-      if (c == '\n') {
-        lines.push_back(line);
-        line.clear();
-      } else {
-        line += c;
-      }
-    }
-    return lines;
+    return testing_support::OutputLines(result.out);
   }
   static bool Offers(const std::string& keys, const std::string& word) {
     auto candidates = Type(keys);

@@ -28,17 +28,7 @@ inline std::vector<std::string> Type(const std::string& keys) {
   auto result =
       testing_support::RunProgram({TOVIR_TYPE_KEYS_PATH, Sandbox::Get().user_dir().string(),
                                    TOVIR_DATA_DIR, "vexo_pinyin", keys});
-  std::vector<std::string> lines;
-  std::string line;
-  for (char c : result.out) {
-    if (c != '\n') {
-      line += c;
-    } else {
-      lines.push_back(line);
-      line.clear();
-    }
-  }
-  return lines;
+  return testing_support::OutputLines(result.out);
 }
 
 // Each of `typed` (keys, word): the keys give the word among the first candidates.

@@ -18,6 +18,9 @@ struct ProgramResult {
 // the test's own (see ScopedTestEnv). Gives up and kills the program after `timeout_ms`.
 ProgramResult RunProgram(const std::vector<std::string>& argv, int timeout_ms = 60000);
 
+// The complete lines of a program's output, without their line feeds.
+std::vector<std::string> OutputLines(const std::string& out);
+
 // Runs the built tovirinput-deployer with these arguments.
 ProgramResult RunDeployer(const std::vector<std::string>& args, int timeout_ms = 60000);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "platform/shell.h"
 
@@ -79,6 +80,20 @@ class RecordingShell : public platform::IShell {
   bool open_works = true;
   std::vector<std::string> opened;
   std::vector<std::string> started;
+};
+
+// Records every file dialog the program asks for and answers each with `answer` (nothing:
+// the user cancelled).
+class RecordingFileDialogs : public platform::IFileDialogs {
+ public:
+  RecordingFileDialogs() { platform::SetFileDialogs(this); }
+  ~RecordingFileDialogs() override { platform::SetFileDialogs(nullptr); }
+  std::optional<std::string> Show(const platform::FileDialogRequest& request) override {
+    requests.push_back(request);
+    return answer;
+  }
+  std::vector<platform::FileDialogRequest> requests;
+  std::optional<std::string> answer;
 };
 
 std::string ReadFile(const std::filesystem::path& path);
