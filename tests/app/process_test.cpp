@@ -101,10 +101,13 @@ TEST(ProcessTest, AnUnusableRuntimeFolderIsExplained) {
 
 // Runs each command once in a private mount namespace whose /tmp is a fresh one where
 // `lay_out` has made what it likes; `keep` (where the test's environment lives) stays
-// reachable. Needs root; the machine's /tmp is not touched.
+// reachable. Needs root; the machine's /tmp is not touched. Sets `unavailable` when the
+// system does not let the test make such a namespace (as inside a chroot, whose root is not
+// a mount point).
 std::vector<testing_support::ProgramResult> RunWithPrivateTmp(
     const fs::path& keep, const std::function<void()>& lay_out,
-    const std::vector<std::string>& commands) {
+    const std::vector<std::string>& commands, bool* unavailable) {
+  *unavailable = false;
   const fs::path results = keep / "results";
   pid_t pid = fork();
   if (pid == 0) {
@@ -139,6 +142,10 @@ std::vector<testing_support::ProgramResult> RunWithPrivateTmp(
   int status = 0;
   waitpid(pid, &status, 0);
   std::vector<testing_support::ProgramResult> runs;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 3) {
+    *unavailable = true;
+    return runs;
+  }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     ADD_FAILURE() << "the child with a private /tmp ended with status " << status;
     return runs;
@@ -183,7 +190,9 @@ TEST(ProcessTest, AForeignRuntimeFolderInTmpIsExplained) {
   for (const auto& [lay_out, message] : cases) {
     testing_support::ScopedTestEnv env;
     unsetenv("XDG_RUNTIME_DIR");
-    auto runs = RunWithPrivateTmp(env.root(), lay_out, kFamilyCommands);
+    bool unavailable = false;
+    auto runs = RunWithPrivateTmp(env.root(), lay_out, kFamilyCommands, &unavailable);
+    if (unavailable) GTEST_SKIP() << "this system does not let the test give itself a /tmp";
     ASSERT_EQ(runs.size(), kFamilyCommands.size()) << "the private /tmp could not be made";
     for (size_t i = 0; i < runs.size(); ++i) {
       EXPECT_EQ(runs[i].exit_code, 1) << kFamilyCommands[i];
