@@ -28,6 +28,8 @@
 
 namespace {
 
+using testing_support::Click;
+
 namespace fs = std::filesystem;
 using platform::MbResult;
 using settings_ui::CMainDlg;
@@ -93,10 +95,6 @@ class DictionaryPageTest : public testing::Test {
     EXPECT_TRUE(window->settingsReady());
     window->SelectPage("page_dict");
     return window;
-  }
-  static void Click(QWidget& w, const char* name) {
-    w.findChild<QAbstractButton*>(name)->click();
-    QApplication::processEvents();
   }
   static bool OkEnabled(CMainDlg& w) { return w.Control<QPushButton>("btn_ok")->isEnabled(); }
   static std::vector<std::string> ImportedRows(CMainDlg& w) {

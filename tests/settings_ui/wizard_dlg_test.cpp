@@ -28,6 +28,9 @@
 
 namespace {
 
+using testing_support::Button;
+using testing_support::Click;
+
 namespace fs = std::filesystem;
 using settings_ui::CWizardDlg;
 using testing_support::ReadFile;
@@ -62,15 +65,6 @@ class WizardDlgTest : public testing::Test {
     EXPECT_TRUE(wizard->loaded());
     EXPECT_TRUE(wizard->settingsReady());
     return wizard;
-  }
-  static QAbstractButton* Button(QWidget& w, const char* name) {
-    auto* button = w.findChild<QAbstractButton*>(name);
-    EXPECT_NE(button, nullptr) << name;
-    return button;
-  }
-  static void Click(QWidget& w, const char* name) {
-    Button(w, name)->click();
-    QApplication::processEvents();
   }
   static bool Checked(QWidget& w, const char* name) { return Button(w, name)->isChecked(); }
   static std::string CustomFile(const std::string& name) {

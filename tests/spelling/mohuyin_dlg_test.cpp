@@ -28,6 +28,9 @@
 
 namespace {
 
+using testing_support::Button;
+using testing_support::Click;
+
 namespace fs = std::filesystem;
 using spelling::CMohuyinDlg;
 using spelling::PairBit;
@@ -73,15 +76,6 @@ class MohuyinDlgTest : public testing::Test {
       listed.push_back((*it)[1]);
     }
     return listed;
-  }
-  static QAbstractButton* Button(QWidget& w, const char* name) {
-    auto* button = w.findChild<QAbstractButton*>(name);
-    EXPECT_NE(button, nullptr) << name;
-    return button;
-  }
-  static void Click(QWidget& w, const char* name) {
-    Button(w, name)->click();
-    QApplication::processEvents();
   }
   // The first candidates after typing `keys` into the pinyin schema.
   static std::vector<std::string> Type(const std::string& keys) {

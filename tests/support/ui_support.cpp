@@ -1,5 +1,7 @@
 #include "tests/support/ui_support.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -137,6 +140,17 @@ XvfbServer::~XvfbServer() {
     int status = 0;
     waitpid(pid_, &status, 0);
   }
+}
+
+QAbstractButton* Button(QWidget& window, const char* name) {
+  auto* button = window.findChild<QAbstractButton*>(name);
+  EXPECT_NE(button, nullptr) << name;
+  return button;
+}
+
+void Click(QWidget& window, const char* name) {
+  if (QAbstractButton* button = Button(window, name)) button->click();
+  QApplication::processEvents();
 }
 
 }  // namespace testing_support

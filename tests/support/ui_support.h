@@ -12,6 +12,7 @@
 
 #include "tests/support/test_env.h"
 
+class QAbstractButton;
 class QWidget;
 
 namespace testing_support {
@@ -30,6 +31,11 @@ class WhenModalShown {
  private:
   std::shared_ptr<bool> ran_;
 };
+
+// The button named `name` in `window` (a test failure when there is none).
+QAbstractButton* Button(QWidget& window, const char* name);
+// Clicks the button named `name` and lets the window handle what the click posted.
+void Click(QWidget& window, const char* name);
 
 // Processes events until `done()` holds or the time is up; returns done().
 bool ProcessEventsUntil(const std::function<bool()>& done, int timeout_ms = 5000);
