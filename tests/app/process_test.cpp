@@ -111,24 +111,35 @@ std::vector<testing_support::ProgramResult> RunWithPrivateTmp(
   const fs::path results = keep / "results";
   pid_t pid = fork();
   if (pid == 0) {
-    // The folder is opened inside the new namespace, before /tmp is covered, so that it can
-    // be bound back in from there.
+    // The folders the runs need (the test's own, and the program's, which a checkout under
+    // /tmp puts there too) are opened inside the new namespace, before /tmp is covered, so
+    // that they can be bound back in from there.
     if (unshare(CLONE_NEWNS) != 0 ||
         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
       perror("private mount namespace");
       _exit(3);
     }
-    int keep_fd = open(keep.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    const std::string keep_source = "/proc/self/fd/" + std::to_string(keep_fd);
-    if (keep_fd < 0 || mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0) {
+    const fs::path folders[] = {keep, fs::path(TOVIR_DEPLOYER_PATH).parent_path()};
+    std::vector<std::string> sources;
+    for (const fs::path& folder : folders) {
+      int fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      if (fd < 0) {
+        perror("opening a folder to keep");
+        _exit(4);
+      }
+      sources.push_back("/proc/self/fd/" + std::to_string(fd));
+    }
+    if (mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0) {
       perror("private /tmp");
       _exit(3);
     }
-    std::error_code ec;
-    fs::create_directories(keep, ec);
-    if (mount(keep_source.c_str(), keep.c_str(), nullptr, MS_BIND, nullptr) != 0) {
-      perror("binding the test's folder");
-      _exit(4);
+    for (size_t i = 0; i < sources.size(); ++i) {
+      std::error_code ec;
+      fs::create_directories(folders[i], ec);
+      if (mount(sources[i].c_str(), folders[i].c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        perror("binding a folder back");
+        _exit(4);
+      }
     }
     lay_out();
     std::ofstream out(results, std::ios::binary);
