@@ -44,4 +44,8 @@ bool IsWindowShown(DesktopWindow window);
 // The window's title, empty when it has none or cannot be read.
 std::string WindowTitle(DesktopWindow window);
 
+// Gives the window the title `title` (UTF-8), an empty one included: window managers then show
+// a caption without text. Returns whether the window could be reached.
+bool SetWindowTitle(DesktopWindow window, std::string_view title);
+
 }  // namespace platform

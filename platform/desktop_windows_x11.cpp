@@ -317,4 +317,23 @@ std::string WindowTitle(DesktopWindow window) {
   return Title(c, static_cast<Window>(window));
 }
 
+bool SetWindowTitle(DesktopWindow window, std::string_view title) {
+  Connection c;
+  Window w = static_cast<Window>(window);
+  XWindowAttributes attrs{};
+  if (!c || !Exists(c, w, &attrs)) return false;
+  const std::string text(title);
+  XChangeProperty(c.get(), w, c.atom("_NET_WM_NAME"), c.atom("UTF8_STRING"), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(text.data()),
+                  static_cast<int>(text.size()));
+  // The older property, for window managers that read only that one.
+  char* list[] = {const_cast<char*>(text.c_str())};
+  XTextProperty legacy{};
+  if (Xutf8TextListToTextProperty(c.get(), list, 1, XStdICCTextStyle, &legacy) >= Success) {
+    XSetTextProperty(c.get(), w, &legacy, XA_WM_NAME);
+    if (legacy.value) XFree(legacy.value);
+  }
+  return true;
+}
+
 }  // namespace platform

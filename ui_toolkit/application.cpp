@@ -8,9 +8,11 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTranslator>
+#include <QWidget>
 
 #include "platform/desktop_windows.h"
 #include "ui_toolkit/controls.h"
+#include "ui_toolkit/message_icons.h"
 #include "ui_toolkit/resources.h"
 #include "ui_toolkit/skin.h"
 
@@ -48,6 +50,19 @@ class SkinStyle : public QProxyStyle {
     skin->Draw(*painter, target, state);
   }
 
+  // Message boxes show the program's own icons, and buttons carry only their text.
+  QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
+                     const QWidget* widget) const override {
+    QIcon icon = MessageIcon(which);
+    return icon.isNull() ? QProxyStyle::standardIcon(which, option, widget) : icon;
+  }
+
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+
   int pixelMetric(PixelMetric metric, const QStyleOption* option,
                   const QWidget* widget) const override {
     switch (metric) {
@@ -68,6 +83,29 @@ class SkinStyle : public QProxyStyle {
  private:
   Skin checkbox_;
   Skin radio_;
+};
+
+// Qt on X11 names a window whose title is empty after the application, while the program's
+// message boxes (and any other window without a title) are meant to show an empty caption.
+// The title is cleared again whenever Qt has written it: when the window is about to be
+// mapped and when its title changes.
+class EmptyTitleKeeper : public QObject {
+ public:
+  using QObject::QObject;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if ((event->type() == QEvent::Show || event->type() == QEvent::WindowTitleChange) &&
+        watched->isWidgetType()) {
+      auto* widget = static_cast<QWidget*>(watched);
+      const Qt::WindowType type = widget->windowType();
+      if ((type == Qt::Window || type == Qt::Dialog) && widget->windowTitle().isEmpty() &&
+          widget->internalWinId() && QGuiApplication::platformName() == "xcb") {
+        QGuiApplication::sync();  // Qt's own title reaches the server first
+        platform::SetWindowTitle(widget->internalWinId(), "");
+      }
+    }
+    return false;
+  }
 };
 
 bool g_controls_registered = false;
@@ -91,6 +129,12 @@ void ApplyGlobalDefinitions() {
   if (!g_controls_registered) {
     RegisterToolkitControls();
     g_controls_registered = true;
+  }
+  constexpr char kTitleKeeper[] = "empty-title-keeper";  // one per Qt application
+  if (!qApp->findChild<QObject*>(kTitleKeeper, Qt::FindDirectChildrenOnly)) {
+    auto* keeper = new EmptyTitleKeeper(qApp);
+    keeper->setObjectName(kTitleKeeper);
+    qApp->installEventFilter(keeper);
   }
   QApplication::setStyle(new SkinStyle);
   // Any face that writes simplified Chinese will do when none of the named ones is there.

@@ -7,22 +7,28 @@
 #include <sys/stat.h>
 #include <yaml-cpp/yaml.h>
 
+#include <chrono>
+#include <optional>
 #include <set>
 #include <thread>
 
+#include "platform/desktop_windows.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "service_link/vexo_client.h"
 #include "skin/package_writer.h"
 #include "tests/skins/fixtures.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/run_program.h"
 #include "tests/support/service_peer.h"
 #include "tests/support/test_env.h"
+#include "tests/support/ui_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::ReadFile;
+using testing_support::ScopedEnvVar;
 using testing_support::ScopedTestEnv;
 using testing_support::ServicePeer;
 using testing_support::TestProgramFolder;
@@ -114,6 +120,37 @@ TEST_F(SkinCommandsTest, InstallWithoutSilentShowsTheMessage) {
   auto result = program_.Run({package.string()});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_NE(result.err.find("皮肤文件安装成功"), std::string::npos) << result.err;
+}
+
+// On a desktop the install message is a box whose caption is empty, as the program's
+// messages are, rather than named after the program.
+TEST_F(SkinCommandsTest, InstallMessageOnADesktopHasAnEmptyCaption) {
+  if (!testing_support::XvfbServer::Installed()) {
+    GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+  }
+  testing_support::XvfbServer xvfb;
+  ASSERT_TRUE(xvfb.running()) << "Xvfb did not start";
+  ScopedEnvVar display("DISPLAY", xvfb.display());
+  ScopedEnvVar no_platform("QT_QPA_PLATFORM", std::nullopt);
+  ScopedEnvVar no_wayland("WAYLAND_DISPLAY", std::nullopt);
+  fs::path package = env_.root() / "pkg" / "a.qzs";
+  MakePackage(package, "G-A", "A");
+  testing_support::BackgroundProcess install({program_.executable().string(), package.string()});
+
+  // The box, whatever it is called: shown and of the program's window class.
+  std::optional<platform::DesktopWindow> box;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (!box && std::chrono::steady_clock::now() < deadline) {
+    for (const char* title : {"", "tovirinput-deployer"}) {
+      for (auto w : platform::FindTopLevelWindows(title, "tovirinput-deployer")) {
+        if (platform::IsWindowShown(w)) box = w;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(box) << "the install message did not appear";
+  EXPECT_EQ(platform::WindowTitle(*box), "");
+  install.Kill();
 }
 
 TEST_F(SkinCommandsTest, FirstRecordOfAGuidWinsWhateverItsCase) {

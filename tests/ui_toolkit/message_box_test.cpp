@@ -6,8 +6,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "tests/support/ui_support.h"
@@ -66,6 +69,44 @@ TEST(MessageBoxTest, StandardButtonsReadInChineseAndAnswer) {
     EXPECT_EQ(texts, expected);
     EXPECT_EQ(answer, c.answer);
     EXPECT_EQ(font_family, QApplication::font().family());
+  }
+}
+
+// Each kind of message shows the program's own icon, not the toolkit's bitmap.
+TEST(MessageBoxTest, IconsAreTheProgramsOwn) {
+  testing_support::EnsureQtApplication();
+  std::unique_ptr<QStyle> toolkit(QStyleFactory::create("Fusion"));
+  ASSERT_NE(toolkit, nullptr);
+  const std::pair<platform::MbIcon, QStyle::StandardPixmap> cases[] = {
+      {platform::MbIcon::kInformation, QStyle::SP_MessageBoxInformation},
+      {platform::MbIcon::kWarning, QStyle::SP_MessageBoxWarning},
+      {platform::MbIcon::kError, QStyle::SP_MessageBoxCritical},
+      {platform::MbIcon::kQuestion, QStyle::SP_MessageBoxQuestion},
+  };
+  std::vector<QImage> shown;
+  for (const auto& [icon, toolkit_icon] : cases) {
+    SCOPED_TRACE(static_cast<int>(icon));
+    QImage image;
+    WhenModalShown act([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      image = box->iconPixmap().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      box->reject();
+    });
+    platform::MessageBoxRequest request;
+    request.text = "text";
+    request.icon = icon;
+    request.buttons = MbButtons::kYesNoCancel;
+    ui_toolkit::TheQtMessageBoxes().Show(request);
+    ASSERT_TRUE(act.ran());
+    ASSERT_FALSE(image.isNull());
+    QImage theirs = toolkit->standardIcon(toolkit_icon)
+                        .pixmap(image.size())
+                        .toImage()
+                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_NE(image, theirs) << "the toolkit's own icon";
+    for (const QImage& other : shown) EXPECT_NE(image, other) << "two kinds look the same";
+    shown.push_back(image);
   }
 }
 
