@@ -14,7 +14,6 @@
 #include <cstdlib>
 
 #include "platform/message_box.h"
-#include "settings_ui/main_dlg_actions.h"
 #include "ui_toolkit/controls.h"
 
 namespace dictionaries {
@@ -250,7 +249,6 @@ CCustomPhraseDlg::CCustomPhraseDlg(const std::filesystem::path& user_dir,
 
 void CCustomPhraseDlg::OnInitDialog() {
   ForgetPhraseFileTime();
-  settings_ui::RecordedPhraseFileTime() = 0;
   list_.Load(user_dir_, wish_ ? *wish_ : 1);
   predefined_->setVisible(false);
   predefined_->setChecked(list_.predefined_wanted());
@@ -357,10 +355,6 @@ void CCustomPhraseDlg::OnEditSource() {
     return;
   }
   if (!OnOk()) return;
-  EnsureUserPhraseFile(user_dir_);
-  // The settings window watches the file from this time on; the editor starts afterwards.
-  const std::string file = (user_dir_ / kUserPhraseFile).string();
-  settings_ui::RecordedPhraseFileTime() = settings_ui::FileWriteTime(file);
   OpenPhraseFileInEditor(user_dir_);
 }
 

@@ -16,6 +16,7 @@
 #include "config/engine.h"
 #include "config/key_bindings.h"
 #include "diagnostics/feedback.h"
+#include "dictionaries/phrases.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/shell.h"
@@ -31,7 +32,6 @@ namespace {
 using config::Store;
 
 constexpr char kLayout[] = "XML_MAINWND";
-constexpr char kPhraseFile[] = "custom_phrase_user.txt";
 constexpr int kFirstExclusionId = 301;
 constexpr int kLastExclusionId = 320;
 
@@ -334,20 +334,19 @@ void CMainDlg::OnTabChanged(int index) {
 void CMainDlg::OnCustomPhrases() {
   auto& open = TheMainDlgActions().custom_phrases;
   if (!open) return NotAvailable();
-  RecordedPhraseFileTime() = 0;
+  dictionaries::ForgetPhraseFileTime();
   if (open(this, settings_, &phrase_wish_) == 1) Changed();
-  if (RecordedPhraseFileTime() != 0) phrase_watch_.start();
+  if (dictionaries::RememberedPhraseFileTime()) phrase_watch_.start();
 }
 
 void CMainDlg::OnPhraseWatch() {
-  const std::string path = config::EngineUserDataDir() + "/" + kPhraseFile;
-  const std::int64_t time = FileWriteTime(path);
-  if (time == 0) {
+  const std::filesystem::path user_dir = config::EngineUserDataDir();
+  if (!dictionaries::FileWriteTime(user_dir / dictionaries::kUserPhraseFile)) {
     phrase_watch_.stop();
     return;
   }
-  if (time != RecordedPhraseFileTime()) {
-    RecordedPhraseFileTime() = 0;
+  if (dictionaries::PhraseFileChanged(user_dir)) {
+    dictionaries::ForgetPhraseFileTime();
     phrase_watch_.stop();
     Changed();
   }

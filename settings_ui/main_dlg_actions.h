@@ -5,8 +5,6 @@
 #pragma once
 
 #include <QWidget>
-#include <atomic>
-#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -47,12 +45,5 @@ struct MainDlgActions {
 
 // The process's actions.
 MainDlgActions& TheMainDlgActions();
-
-// The last-write time of the user phrase file that the custom phrase dialog recorded when
-// it handed the file to an editor (0: none). The window watches the file while it is set.
-std::atomic<std::int64_t>& RecordedPhraseFileTime();
-
-// The write time of a file in the form RecordedPhraseFileTime() holds; 0 when it is missing.
-std::int64_t FileWriteTime(const std::string& path);
 
 }  // namespace settings_ui

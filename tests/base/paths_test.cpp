@@ -65,10 +65,10 @@ TEST(OpenUrlTest, AddsTheSchemeOnlyWhenMissing) {
   EXPECT_TRUE(base::OpenUrl("www.example.com/a"));
   EXPECT_TRUE(base::OpenUrl("https://example.com/b"));
   EXPECT_TRUE(base::OpenUrl("http://example.com/c"));
-  EXPECT_EQ(shell.opened,
+  EXPECT_EQ(shell.Opened(),
             (std::vector<std::string>{"http://www.example.com/a", "https://example.com/b",
                                       "http://example.com/c"}));
-  EXPECT_TRUE(shell.started.empty());
+  EXPECT_TRUE(shell.Started().empty());
 }
 
 TEST(OpenUrlTest, FallsBackToTheBrowserTheRegistryNames) {
@@ -80,8 +80,8 @@ TEST(OpenUrlTest, FallsBackToTheBrowserTheRegistryNames) {
       Hive::kLocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE",
       "", RegValue::Sz("/opt/browser")));
   EXPECT_TRUE(base::OpenUrl("example.com"));
-  EXPECT_EQ(shell.started, (std::vector<std::string>{"x-www-browser http://example.com",
-                                                     "/opt/browser http://example.com"}));
+  EXPECT_EQ(shell.Started(), (std::vector<std::string>{"x-www-browser http://example.com",
+                                                       "/opt/browser http://example.com"}));
 }
 
 }  // namespace

@@ -46,9 +46,9 @@ TEST(OpenFeedbackPage, OpensTheLinkWithThisMachinesIdentifier) {
   testing_support::RecordingShell shell;
   EXPECT_TRUE(diagnostics::OpenFeedbackPage(
       "https://h.example/feedback.html?ver=%s&id=%s&product=%s", "1.0.0.271"));
-  ASSERT_EQ(shell.opened.size(), 1u);
-  EXPECT_EQ(shell.opened[0], "https://h.example/feedback.html?ver=1.0.0.271&id=" +
-                                 diagnostics::GetMachineId() + "&product=TovirInput");
+  ASSERT_EQ(shell.Opened().size(), 1u);
+  EXPECT_EQ(shell.Opened()[0], "https://h.example/feedback.html?ver=1.0.0.271&id=" +
+                                   diagnostics::GetMachineId() + "&product=TovirInput");
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include <QTreeWidget>
 #include <filesystem>
 
-#include "settings_ui/main_dlg_actions.h"
+#include "dictionaries/phrases.h"
 #include "tests/support/test_env.h"
 #include "tests/support/ui_support.h"
 #include "ui_toolkit/resources.h"
@@ -309,7 +309,7 @@ TEST_F(PhraseDlgTest, TheHiddenPredefinedBoxIsStoredIntoTheWish) {
 
 TEST_F(PhraseDlgTest, EditingTheFileInTheUsersEditor) {
   testing_support::RecordingShell shell;
-  settings_ui::RecordedPhraseFileTime() = 0;
+  dictionaries::ForgetPhraseFileTime();
   const fs::path file = user_dir() / "custom_phrase_user.txt";
   int wish = 1;
   {
@@ -329,21 +329,21 @@ TEST_F(PhraseDlgTest, EditingTheFileInTheUsersEditor) {
     EXPECT_EQ(ReadFile(file),
               "# Rime table\r\n# coding: utf-8\r\n#@/db_name  custom_phrase_user.txt\r\n"
               "#@/db_type\ttabledb\r\n# no comment\r\n\r\n");
-    EXPECT_EQ(settings_ui::RecordedPhraseFileTime(), settings_ui::FileWriteTime(file.string()));
-    EXPECT_NE(settings_ui::RecordedPhraseFileTime(), 0);
+    EXPECT_TRUE(dictionaries::RememberedPhraseFileTime());
+    EXPECT_EQ(dictionaries::RememberedPhraseFileTime(), dictionaries::FileWriteTime(file));
   }
-  EXPECT_TRUE(testing_support::ProcessEventsUntil([&] { return shell.opened.size() == 1; }));
-  EXPECT_EQ(shell.opened[0], file.string());
+  EXPECT_TRUE(testing_support::ProcessEventsUntil([&] { return shell.Opened().size() == 1; }));
+  EXPECT_EQ(shell.Opened()[0], file.string());
 
   // With a change the phrases are saved first and the dialog ends with 1.
   auto d = Open(&wish);
-  EXPECT_EQ(settings_ui::RecordedPhraseFileTime(), 0) << "forgotten at every opening";
+  EXPECT_FALSE(dictionaries::RememberedPhraseFileTime()) << "forgotten at every opening";
   d->AddPhrase({"tv", "墨川", 2});
   boxes_.answers = {MbResult::kYes};
   Click(*d, "btn_editsource");
   EXPECT_EQ(d->result(), 1);
   EXPECT_TRUE(ReadFile(file).ends_with("墨川\ttv\t2\r\n"));
-  EXPECT_TRUE(testing_support::ProcessEventsUntil([&] { return shell.opened.size() == 2; }));
+  EXPECT_TRUE(testing_support::ProcessEventsUntil([&] { return shell.Opened().size() == 2; }));
 }
 
 TEST_F(PhraseDlgTest, ThePredefinedPhrasesAreShownAsStored) {

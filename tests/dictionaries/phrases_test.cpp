@@ -5,7 +5,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <thread>
 
 #include "tests/support/test_env.h"
@@ -69,30 +68,9 @@ TEST(PhraseFile, MissingFileGivesNoRecordsAndEnsureWritesHeader) {
   EXPECT_EQ(ReadFile(dir.path() / "custom_phrase_user.txt"), "x\ty\t1\n");
 }
 
-// Records what is opened, from whichever thread opens it.
-class ThreadSafeShell : public platform::IShell {
- public:
-  ThreadSafeShell() { platform::SetShell(this); }
-  ~ThreadSafeShell() override { platform::SetShell(nullptr); }
-  bool Open(const std::string& target) override {
-    std::lock_guard lock(mutex_);
-    opened_.push_back(target);
-    return true;
-  }
-  bool Start(const std::string&, const std::string&) override { return true; }
-  std::vector<std::string> opened() {
-    std::lock_guard lock(mutex_);
-    return opened_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> opened_;
-};
-
 TEST(PhraseFile, EditingInTheUsersEditorIsNoticed) {
   testing_support::TempDir dir;
-  ThreadSafeShell shell;
+  testing_support::RecordingShell shell;
   dictionaries::ForgetPhraseFileTime();
   EXPECT_FALSE(dictionaries::PhraseFileChanged(dir.path()));
   dictionaries::OpenPhraseFileInEditor(dir.path());
@@ -100,10 +78,10 @@ TEST(PhraseFile, EditingInTheUsersEditorIsNoticed) {
   EXPECT_EQ(dictionaries::ReadUserPhrases(dir.path()).size(), 0u);
   EXPECT_EQ(dictionaries::RememberedPhraseFileTime(), dictionaries::FileWriteTime(file));
   // The editor is opened on a thread of its own.
-  for (int i = 0; i < 200 && shell.opened().empty(); ++i) {
+  for (int i = 0; i < 200 && shell.Opened().empty(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  EXPECT_EQ(shell.opened(), std::vector<std::string>{file.string()});
+  EXPECT_EQ(shell.Opened(), std::vector<std::string>{file.string()});
   EXPECT_FALSE(dictionaries::PhraseFileChanged(dir.path()));
   // The user saves the file.
   fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(2));

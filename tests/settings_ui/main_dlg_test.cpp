@@ -26,6 +26,7 @@
 #include "config/key_bindings.h"
 #include "config/rime_config.h"
 #include "deployment/deployer.h"
+#include "dictionaries/phrases.h"
 #include "platform/paths.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/pe_fixture.h"
@@ -742,27 +743,27 @@ TEST_F(MainDlgTest, AnEditedPhraseFileEnablesConfirm) {
   const fs::path phrases = UserDir() / "custom_phrase_user.txt";
   WriteFile(phrases, "词组\tci zu\n");
   settings_ui::TheMainDlgActions().custom_phrases = [&](QWidget*, config::SettingsObjects&, int*) {
-    // The dialog hands the file to an editor and records its time.
-    settings_ui::RecordedPhraseFileTime() = settings_ui::FileWriteTime(phrases.string());
+    dictionaries::OpenPhraseFileInEditor(UserDir());  // as the dialog does
     return 2;
   };
   auto w = Open();
   Click(*w, "btn_customphrase");
+  EXPECT_TRUE(testing_support::ProcessEventsUntil([&] { return shell_.Opened().size() == 1; }));
   EXPECT_TRUE(w->phraseWatchActive());
   EXPECT_FALSE(Enabled(*w, "btn_ok"));
   fs::last_write_time(phrases, fs::last_write_time(phrases) + std::chrono::seconds(2));
   EXPECT_TRUE(testing_support::ProcessEventsUntil([&] { return Enabled(*w, "btn_ok"); }, 3000));
   EXPECT_FALSE(w->phraseWatchActive());
-  EXPECT_EQ(settings_ui::RecordedPhraseFileTime(), 0);
+  EXPECT_FALSE(dictionaries::RememberedPhraseFileTime());
 }
 
 TEST_F(MainDlgTest, AboutPageLinks) {
   auto w = Open();
   Click(*w, "link_vt_help");
   Click(*w, "license_rime");
-  ASSERT_EQ(shell_.opened.size(), 2u);
-  EXPECT_EQ(shell_.opened[0], "https://www.tovirinput.example/terms.html");
-  EXPECT_EQ(shell_.opened[1], (platform::ProgramDir() / "thirdpartylicense.txt").string());
+  ASSERT_EQ(shell_.Opened().size(), 2u);
+  EXPECT_EQ(shell_.Opened()[0], "https://www.tovirinput.example/terms.html");
+  EXPECT_EQ(shell_.Opened()[1], (platform::ProgramDir() / "thirdpartylicense.txt").string());
 }
 
 TEST_F(MainDlgTest, EveryControlHasAnAccessibleName) {

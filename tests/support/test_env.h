@@ -2,8 +2,10 @@
 // folder for the object's life, so the program's registry, data and locks are the test's.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,22 +66,39 @@ class RecordingMessageBox : public platform::IMessageBox {
 };
 
 // Records what the program asks the desktop to open instead of opening it; opening
-// succeeds unless `open_works` is cleared.
+// succeeds unless `open_works` is cleared. The program may ask from any thread.
 class RecordingShell : public platform::IShell {
  public:
   RecordingShell() { platform::SetShell(this); }
   ~RecordingShell() override { platform::SetShell(nullptr); }
   bool Open(const std::string& target) override {
-    opened.push_back(target);
+    std::lock_guard lock(mutex_);
+    opened_.push_back(target);
     return open_works;
   }
   bool Start(const std::string& program, const std::string& argument) override {
-    started.push_back(program + " " + argument);
+    std::lock_guard lock(mutex_);
+    started_.push_back(program + " " + argument);
     return true;
   }
-  bool open_works = true;
-  std::vector<std::string> opened;
-  std::vector<std::string> started;
+  std::vector<std::string> Opened() const {
+    std::lock_guard lock(mutex_);
+    return opened_;
+  }
+  std::vector<std::string> Started() const {
+    std::lock_guard lock(mutex_);
+    return started_;
+  }
+  void ClearOpened() {
+    std::lock_guard lock(mutex_);
+    opened_.clear();
+  }
+  std::atomic<bool> open_works = true;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> opened_;
+  std::vector<std::string> started_;
 };
 
 // Records every file dialog the program asks for and answers each with `answer` (nothing:

@@ -118,9 +118,9 @@ TEST_F(AboutDialogTest, LinksOpenTheLicenceTextsAndFeedbackCarriesTheVersion) {
   const std::pair<const char*, std::string> clicks[] = {
       {"license_rime", license}, {"license_other", license}, {"btn_feedback", feedback}};
   for (const auto& [control, opened] : clicks) {
-    shell_.opened.clear();
+    shell_.ClearOpened();
     QTest::mouseClick(dialog.Control<QAbstractButton>(control), Qt::LeftButton);
-    EXPECT_EQ(shell_.opened, std::vector<std::string>{opened}) << control;
+    EXPECT_EQ(shell_.Opened(), std::vector<std::string>{opened}) << control;
   }
   EXPECT_TRUE(dialog.isVisible()) << "links keep the dialog open";
 }
@@ -146,7 +146,7 @@ TEST_F(AboutDialogTest, EnterAndEscapeCloseWithoutOpeningALink) {
   for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
     for (const char* focus : {"", "license_rime", "license_other", "btn_feedback", "btn_cancel"}) {
       SCOPED_TRACE(testing::Message() << "key " << key << ", focus on " << focus);
-      shell_.opened.clear();
+      shell_.ClearOpened();
       app::CAboutDlg dialog;
       WhenModalShown act([&](QWidget* modal) {
         if (*focus) {
@@ -163,7 +163,7 @@ TEST_F(AboutDialogTest, EnterAndEscapeCloseWithoutOpeningALink) {
       });
       EXPECT_EQ(dialog.exec(), 2);
       EXPECT_TRUE(act.ran());
-      EXPECT_EQ(shell_.opened, std::vector<std::string>{});
+      EXPECT_EQ(shell_.Opened(), std::vector<std::string>{});
     }
   }
 }
