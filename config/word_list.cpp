@@ -4,6 +4,8 @@
 #include <charconv>
 #include <limits>
 
+#include "base/utf16.h"
+
 namespace config {
 namespace {
 
@@ -37,37 +39,10 @@ bool IsBinaryControl(char32_t c) {
 // U+10FFFF). `binary` is set when it holds a control character of a binary file.
 bool IsUtf8Text(std::string_view bytes, bool* binary) {
   *binary = false;
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t n = bytes.size();
-  for (std::size_t i = 0; i < n;) {
-    const unsigned char b = p[i];
-    if (b < 0x80) {
-      if (IsBinaryControl(b)) *binary = true;
-      ++i;
-      continue;
-    }
-    std::size_t len;
-    char32_t c;
-    if ((b & 0xE0) == 0xC0) {
-      len = 2;
-      c = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-      len = 3;
-      c = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-      len = 4;
-      c = b & 0x07;
-    } else {
-      return false;
-    }
-    if (i + len > n) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) return false;
-      c = (c << 6) | (p[i + k] & 0x3F);
-    }
-    static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < kMinimum[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    i += len;
+  for (std::size_t i = 0; i < bytes.size();) {
+    auto c = base::DecodeUtf8(bytes, &i);
+    if (!c) return false;
+    if (IsBinaryControl(*c)) *binary = true;
   }
   return true;
 }

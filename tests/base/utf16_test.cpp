@@ -27,6 +27,7 @@ TEST(Utf16Test, WellFormedTextConvertsAndBadBytesBecomeReplacements) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(base::Utf8ToUtf16Lossy(c.utf8), c.utf16) << c.name;
+    EXPECT_EQ(base::IsUtf8(c.utf8), c.utf16.find(u'\uFFFD') == std::u16string::npos) << c.name;
   }
 }
 

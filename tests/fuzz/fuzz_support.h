@@ -21,11 +21,6 @@ const std::filesystem::path& ScratchFolder();
 // touches of the user's files stays in the scratch folder.
 void IsolateUserFolders();
 
-// Whether `text` is well-formed UTF-8.
-bool IsUtf8(std::string_view text);
-// The length of well-formed UTF-8 text in UTF-16 code units.
-std::size_t Utf16Units(std::string_view text);
-
 inline std::string_view AsText(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }

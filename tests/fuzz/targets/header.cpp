@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/utf16.h"
 #include "skins/skin_header.h"
 #include "skins/skin_info.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -10,8 +11,8 @@
 namespace {
 
 void CheckField(const std::string& value, std::size_t capacity, const char* what) {
-  fuzz::Check(fuzz::IsUtf8(value), what);
-  fuzz::Check(fuzz::Utf16Units(value) < capacity, what);
+  fuzz::Check(base::IsUtf8(value), what);
+  fuzz::Check(base::Utf8ToUtf16Lossy(value).size() < capacity, what);
 }
 
 }  // namespace

@@ -2,13 +2,14 @@
 // entry they give is one the import can write as "word<Tab>syllables<Tab>weight".
 #include <string>
 
+#include "base/utf16.h"
 #include "config/word_list.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   config::DecodedText decoded = config::DecodeWordListBytes(fuzz::AsText(data, size));
   if (!decoded.ok()) return 0;
-  fuzz::Check(fuzz::IsUtf8(decoded.text), "decoded text is not UTF-8");
+  fuzz::Check(base::IsUtf8(decoded.text), "decoded text is not UTF-8");
   config::ParsedWordList list = config::ParseWordList(decoded.text);
   for (const auto& entry : list.entries) {
     fuzz::Check(!entry.text.empty() && entry.text.size() <= config::kMaxWordBytes,
