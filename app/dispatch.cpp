@@ -1,5 +1,6 @@
 #include "app/dispatch.h"
 
+#include <algorithm>
 #include <array>
 #include <iostream>
 
@@ -93,7 +94,10 @@ Mode SelectMode(const CommandLine& line) {
   // The preview panel on the deployed state, or (run by the settings window) its engine.
   if (cmd == "/try") return line.HasOption("--serve") ? Mode::kPreviewEngine : Mode::kWindow;
   if (cmd == "/about" || cmd == "symbols" || cmd == "/symbols") return Mode::kWindow;
-  bool transfer = Contains(line.text, "/transferconfig02");
+  // A whole argument: paths are single arguments here and may well hold the word, as a
+  // package under a folder named "transferconfig02" does.
+  bool transfer =
+      std::find(line.args.begin(), line.args.end(), "/transferconfig02") != line.args.end();
   if (!transfer && skin) return Mode::kSkinCommand;
   if (!transfer) return Mode::kDeploymentFamily;
   return Mode::kTransferConfig;

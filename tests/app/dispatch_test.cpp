@@ -55,7 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A name with ".qzs" but neither ":" nor "/" is no package path.
         ModeCase{"blue.qzs", Mode::kUnrecognised},
         // The migration wins over the skin test.
-        ModeCase{"/regskinfile /transferconfig02", Mode::kTransferConfig}));
+        ModeCase{"/regskinfile /transferconfig02", Mode::kTransferConfig},
+        // Only the whole word starts the migration, not a path that holds it.
+        ModeCase{"/home/me/transferconfig02/blue.qzs", Mode::kSkinCommand},
+        ModeCase{"/deploy /transferconfig02x", Mode::kDeploymentFamily}));
 
 TEST(DispatchTest, KnownTokensAreExactlyTheSixteen) {
   const char* known[] = {"/about",         "/transferconfig02", "setcfg",    "getcfg",   "/setcfg",
