@@ -271,7 +271,6 @@ class PreviewEngine {
         stale_.insert(id);
       } else {
         stale_config_files_.insert(id + ".yaml");
-        stale_configs_ = true;
       }
     }
   }
@@ -305,7 +304,7 @@ class PreviewEngine {
   }
 
   bool NeedsCompiling(const std::string& schema) {
-    if (stale_configs_ || stale_.count(schema)) return true;
+    if (!stale_config_files_.empty() || stale_.count(schema)) return true;
     for (const std::string& d : Dependencies(schema)) {
       if (stale_.count(d)) return true;
     }
@@ -322,7 +321,6 @@ class PreviewEngine {
       api->deploy_config_file(file.c_str(), deployment::kConfigVersionKey);
     }
     stale_config_files_.clear();
-    stale_configs_ = false;
     std::vector<std::string> order = Dependencies(schema);
     order.push_back(schema);
     for (const std::string& id : order) {
@@ -435,7 +433,6 @@ class PreviewEngine {
   std::string schema_;
   std::set<std::string> stale_;
   std::set<std::string> stale_config_files_;
-  bool stale_configs_ = false;
   std::vector<Action> actions_;
   std::set<std::string> pending_;  // names of the customisation files written as pending
 };
