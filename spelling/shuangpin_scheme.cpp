@@ -138,8 +138,7 @@ void ReadSchemeRule(ShuangPinScheme& scheme, const std::string& rule) {
   if (!special && found == scheme.keys.end()) scheme.keys[key] = entry;
 }
 
-void ReadSchemeKeys(ShuangPinScheme& scheme, const config::ConfigRef& pinyin_rules) {
-  if (!IsUserScheme(scheme.id)) scheme.zero_initial_mode = BuiltInZeroInitialMode(scheme.id);
+void ResetToVowelKeys(ShuangPinScheme& scheme) {
   scheme.keys.clear();
   scheme.parts.clear();
   for (const char* vowel : {"A", "E", "I", "O", "U"}) {
@@ -147,6 +146,11 @@ void ReadSchemeKeys(ShuangPinScheme& scheme, const config::ConfigRef& pinyin_rul
     scheme.parts[Lower(vowel)] = vowel;
   }
   for (const char* key : {"V", ";"}) scheme.keys[key] = {key, "", "", ""};
+}
+
+void ReadSchemeKeys(ShuangPinScheme& scheme, const config::ConfigRef& pinyin_rules) {
+  if (!IsUserScheme(scheme.id)) scheme.zero_initial_mode = BuiltInZeroInitialMode(scheme.id);
+  ResetToVowelKeys(scheme);
 
   const std::string list = scheme.id + "/__append";
   const size_t count = pinyin_rules.ListSize(list);
