@@ -68,15 +68,31 @@ void Complete(const RegistryHive& hklm, InputMethodProfile* record) {
   }
 }
 
-// The layouts of the preload list, "1", "2", ... until one is missing, as numbers.
-std::vector<std::uint32_t> PreloadLayouts(const RegistryHive& hkcu) {
-  std::vector<std::uint32_t> layouts;
+// The values of the preload list, "1", "2", ... until one is missing, as they are written.
+std::vector<std::string> PreloadTexts(const RegistryHive& hkcu) {
+  std::vector<std::string> texts;
   for (int n = 1;; ++n) {
     auto value = hkcu.GetValue(kPreloadKey, std::to_string(n));
     if (!value || !IsText(*value)) break;
-    layouts.push_back(base::TextToNumber(value->text));
+    texts.push_back(value->text);
   }
+  return texts;
+}
+
+// The same layouts as numbers.
+std::vector<std::uint32_t> PreloadLayouts(const RegistryHive& hkcu) {
+  std::vector<std::uint32_t> layouts;
+  for (const std::string& text : PreloadTexts(hkcu)) layouts.push_back(base::TextToNumber(text));
   return layouts;
+}
+
+// Replaces every value of the preload list (creating its key) by `texts` as "1", "2", ...
+void RewritePreload(RegistryHive& hkcu, const std::vector<std::string>& texts) {
+  hkcu.CreateKey(kPreloadKey);
+  for (const auto& [name, value] : hkcu.Values(kPreloadKey)) hkcu.DeleteValue(kPreloadKey, name);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    hkcu.SetValue(kPreloadKey, std::to_string(i + 1), RegValue::Sz(texts[i]));
+  }
 }
 
 bool BelongsTo(std::uint32_t layout, std::uint16_t language) {
@@ -300,10 +316,10 @@ void WriteLanguageList(std::vector<InputMethodProfile> list, std::uint16_t langu
   const bool xp = IsXp();
   Registry::Default().Edit(Hive::kCurrentUser, [&](RegistryHive& hkcu) {
     // The preload list: the language's input methods first, then the other languages'.
-    std::vector<std::uint32_t> numbers;
+    std::vector<std::string> preload;
     std::set<std::uint32_t> taken;
     auto add = [&](std::uint32_t number) {
-      if (number != 0 && taken.insert(number).second) numbers.push_back(number);
+      if (number != 0 && taken.insert(number).second) preload.push_back(base::NumberToText(number));
     };
     for (const InputMethodProfile& record : list) {
       add(InputMethodProfile::IsZero(record.clsid) ? record.layout : record.language);
@@ -311,12 +327,7 @@ void WriteLanguageList(std::vector<InputMethodProfile> list, std::uint16_t langu
     for (std::uint32_t layout : PreloadLayouts(hkcu)) {
       if ((layout & 0xFFFF) != language) add(NormaliseLayout(layout));
     }
-    hkcu.CreateKey(kPreloadKey);
-    for (const auto& [name, value] : hkcu.Values(kPreloadKey)) hkcu.DeleteValue(kPreloadKey, name);
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-      hkcu.SetValue(kPreloadKey, std::to_string(i + 1),
-                    RegValue::Sz(base::NumberToText(numbers[i])));
-    }
+    RewritePreload(hkcu, preload);
     if (xp) return true;
     // The text-service sort order of the language.
     const std::string sort_order = SortOrderKey(language);
@@ -361,22 +372,15 @@ std::uint32_t WritePreloadList(const std::vector<InputMethodProfile>& list,
     }
   }
   bool written = registry.Edit(Hive::kCurrentUser, [&](RegistryHive& hkcu) {
-    std::vector<std::string> others;
-    for (int n = 1;; ++n) {
-      auto value = hkcu.GetValue(kPreloadKey, std::to_string(n));
-      if (!value || !IsText(*value)) break;
-      if ((base::TextToNumber(value->text) & 0xFFFF) != language) others.push_back(value->text);
-    }
-    hkcu.CreateKey(kPreloadKey);
-    for (const auto& [name, value] : hkcu.Values(kPreloadKey)) hkcu.DeleteValue(kPreloadKey, name);
-    int n = 1;
+    // The records' layouts first, then the other languages' values as they are written.
+    std::vector<std::string> preload;
     for (std::uint32_t layout : layouts) {
-      if (layout == 0) continue;
-      hkcu.SetValue(kPreloadKey, std::to_string(n++), RegValue::Sz(base::NumberToText(layout)));
+      if (layout != 0) preload.push_back(base::NumberToText(layout));
     }
-    for (const std::string& other : others) {
-      hkcu.SetValue(kPreloadKey, std::to_string(n++), RegValue::Sz(other));
+    for (const std::string& text : PreloadTexts(hkcu)) {
+      if ((base::TextToNumber(text) & 0xFFFF) != language) preload.push_back(text);
     }
+    RewritePreload(hkcu, preload);
     return true;
   });
   return written ? 0 : kEFail;
