@@ -136,7 +136,6 @@ std::uint32_t RegisterImmHotkey(std::uint32_t id, const Hotkey& hotkey, std::uin
 
 std::uint32_t WriteImmHotkey(const InputMethodProfile& profile, const Hotkey& hotkey) {
   const std::uint32_t layout = profile.layout;
-  const std::vector<InputMethodProfile> languages = ReadLanguageProfiles(kLanguageId);
   Room room;
   std::vector<std::uint32_t> freed_targets;
   bool opened = Registry::Default().Edit(Hive::kCurrentUser, [&](RegistryHive& hkcu) {
@@ -157,7 +156,10 @@ std::uint32_t WriteImmHotkey(const InputMethodProfile& profile, const Hotkey& ho
   if (!opened) return HresultFromError(platform::kErrorBadDatabase);
   if (room.kept_id) return RegisterImmHotkey(*room.kept_id, hotkey, layout);
 
-  // Layouts whose hotkey went away are loaded again, so that the system forgets it.
+  // Plain layouts whose hotkey went away are loaded again, so that the system forgets it.
+  // The language list is read only when there are such layouts.
+  const std::vector<InputMethodProfile> languages =
+      freed_targets.empty() ? std::vector<InputMethodProfile>{} : ReadLanguageProfiles(kLanguageId);
   for (std::uint32_t target : freed_targets) {
     bool plain = std::any_of(languages.begin(), languages.end(), [&](const InputMethodProfile& r) {
       return InputMethodProfile::IsZero(r.clsid) && r.layout == target;
