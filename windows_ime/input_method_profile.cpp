@@ -38,6 +38,8 @@ std::optional<std::uint32_t> SubstituteLayout(const RegistryHive& hklm, const st
   return base::TextToNumber(std::string_view(text).substr(2));
 }
 
+// Fills in what the machine hive tells about a record of language kLanguageId: the text
+// service that substitutes a plain layout, or the layout a text service substitutes.
 void Complete(const RegistryHive& hklm, InputMethodProfile* record) {
   const std::uint16_t language = kLanguageId;
   if (record->layout != 0 && InputMethodProfile::IsZero(record->clsid)) {
@@ -207,8 +209,10 @@ std::string UserProfileValueName(std::uint16_t language, const base::Guid& clsid
   return name;
 }
 
-std::uint32_t FindInputMethodLayout() {
-  const RegistryHive hklm = Registry::Default().Read(Hive::kLocalMachine);
+namespace {
+
+// The layout whose IME file is "TovirInput.ime", compared without regard to case; 0 when none.
+std::uint32_t ImeFileLayout(const RegistryHive& hklm) {
   for (const std::string& name : hklm.SubKeyNames(kKeyboardLayoutsKey)) {
     const std::string key = std::string(kKeyboardLayoutsKey) + "\\" + name;
     if (EqualsNoCase(ReadText(hklm, key, "Ime File"), kImeFileName)) {
@@ -218,19 +222,23 @@ std::uint32_t FindInputMethodLayout() {
   return 0;
 }
 
+}  // namespace
+
+std::uint32_t FindInputMethodLayout() {
+  return ImeFileLayout(Registry::Default().Read(Hive::kLocalMachine));
+}
+
 InputMethodProfile GetInputMethodProfile() {
   InputMethodProfile record;
   if (IsWindows8OrLater()) {
     record.clsid = kTextServiceClsid;
     record.profile = kLanguageProfileGuid;
   }
-  record.layout = FindInputMethodLayout();
-  if (record.layout != 0) CompleteProfile(&record);
+  // One read of the machine hive serves the layout scan and the completion.
+  const RegistryHive hklm = Registry::Default().Read(Hive::kLocalMachine);
+  record.layout = ImeFileLayout(hklm);
+  if (record.layout != 0) Complete(hklm, &record);
   return record;
-}
-
-void CompleteProfile(InputMethodProfile* record) {
-  Complete(Registry::Default().Read(Hive::kLocalMachine), record);
 }
 
 std::vector<InputMethodProfile> ReadLanguageProfiles(std::uint16_t language) {
