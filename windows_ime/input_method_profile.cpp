@@ -165,7 +165,7 @@ void PutFirstInUserLanguages(RegistryHive& hkcu, std::uint16_t language, const s
   for (const std::string& tag : tags) {
     if (tag.find("zh-Hans") == std::string::npos) continue;
     const std::string key = std::string(kUserProfileKey) + "\\" + tag;
-    if (tag.empty() || !hkcu.KeyExists(key)) continue;
+    if (!hkcu.KeyExists(key)) continue;
     const std::uint32_t position = ReadDword(hkcu, key, name, 0);
     if (position == 1) continue;
     for (const auto& [value_name, value] : hkcu.Values(key)) {
