@@ -59,7 +59,6 @@ int ConfigCommand(const base::CommandLine& line) {
     SaveBool("tovirinput", "options/user_experience_program",
              line.Option("--user_experience_program") == "1");
     if (line.Option("--update_now") == "1") return deployer.Deploy(false);
-    return 0;
   }
   return 0;
 }

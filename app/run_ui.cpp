@@ -103,8 +103,17 @@ bool SettingsEngineReady() {
   return false;
 }
 
+// The dialogs and system actions the settings windows open, which other parts provide.
+void InstallSettingsActions() {
+  spelling::InstallFuzzyPinyinAction();
+  spelling::InstallSchemeActions();
+  dictionaries::InstallMainDlgActions();
+  windows_ime::InstallMainDlgActions();
+}
+
 int RunWizard() {
   if (!SettingsEngineReady()) return base::kExitEngineMissing;
+  InstallSettingsActions();
   deployment::Deployer deployer;
   settings_ui::CWizardDlg window(deployer);
   if (!window.loaded()) return 1;
@@ -114,8 +123,7 @@ int RunWizard() {
 
 int RunSettingsWindow() {
   if (!SettingsEngineReady()) return base::kExitEngineMissing;
-  dictionaries::InstallMainDlgActions();
-  windows_ime::InstallMainDlgActions();
+  InstallSettingsActions();
   deployment::Deployer deployer;
   settings_ui::CMainDlg window(deployer);
   if (!window.loaded()) return 1;
@@ -151,9 +159,6 @@ int RunUi(int flags) {
   const bool symbols = line.command == "symbols" || line.command == "/symbols";
   if (symbols) ScaleWindowsForOption(line);
   ui_toolkit::Application application;
-  // The dialogs the settings windows open.
-  spelling::InstallFuzzyPinyinAction();
-  spelling::InstallSchemeActions();
   if (line.command == "/about") return RunAbout();
   if (line.command == "/cfgwizard") return RunWizard();
   if (symbols) return RunSymbols();

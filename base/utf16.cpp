@@ -34,6 +34,18 @@ bool IsUtf8(std::string_view text) {
   return true;
 }
 
+bool HasControlCharacters(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) return true;
+    if (c == 0xC2 && i + 1 < text.size()) {
+      auto next = static_cast<unsigned char>(text[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) return true;
+    }
+  }
+  return false;
+}
+
 std::u16string Utf8ToUtf16Lossy(std::string_view utf8) {
   std::u16string out;
   out.reserve(utf8.size());

@@ -17,6 +17,10 @@ std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t* at);
 // Whether the whole of `text` is well-formed UTF-8.
 bool IsUtf8(std::string_view text);
 
+// Whether UTF-8 `text` holds a control character: C0 (line breaks and tabs included), DEL,
+// or C1 (U+0080..U+009F, bytes C2 80..C2 9F).
+bool HasControlCharacters(std::string_view text);
+
 // Converts UTF-8 to UTF-16. A byte that does not start a well-formed sequence becomes
 // U+FFFD and the conversion goes on at the next byte.
 std::u16string Utf8ToUtf16Lossy(std::string_view utf8);

@@ -189,22 +189,15 @@ Config Config::OpenUser(const std::string& id) {
   if (!lock->held()) return config;
   platform::RemoveLeftoverTemporaries(file);  // of saves killed before their rename
   api->config_init(config.owned_.get());
-  switch (LoadUserConfigFile(file, config.owned_.get())) {
-    case UserConfigLoad::kLoaded:
-    case UserConfigLoad::kMissing:
-      break;
-    case UserConfigLoad::kUnreadable:
-      std::cerr << "tovirinput-deployer: " << file.string()
-                << " cannot be read; it is left unchanged\n";
-      api->config_close(config.owned_.get());
-      config.owned_->ptr = nullptr;
-      return config;
-    case UserConfigLoad::kMalformed:
-      std::cerr << "tovirinput-deployer: " << file.string()
-                << " is malformed (not a YAML map); it is left unchanged\n";
-      api->config_close(config.owned_.get());
-      config.owned_->ptr = nullptr;
-      return config;
+  const UserConfigLoad load = LoadUserConfigFile(file, config.owned_.get());
+  if (load == UserConfigLoad::kUnreadable || load == UserConfigLoad::kMalformed) {
+    std::cerr << "tovirinput-deployer: " << file.string()
+              << (load == UserConfigLoad::kUnreadable ? " cannot be read"
+                                                      : " is malformed (not a YAML map)")
+              << "; it is left unchanged\n";
+    api->config_close(config.owned_.get());
+    config.owned_->ptr = nullptr;
+    return config;
   }
   config.user_file_ = file.string();
   config.loaded_text_ = SerializeConfig(config.owned_.get());

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "base/utf16.h"
 #include "config/engine.h"
 #include "platform/file_lock.h"
 #include "platform/paths.h"
@@ -36,25 +37,12 @@ bool IsPlainCharacter(unsigned char c) {
          c == '.';
 }
 
-// Whether the text holds a character that a YAML scalar cannot carry unescaped: C0
-// controls (line breaks included: a block scalar would turn CR into LF), DEL, and the C1
-// controls U+0080..U+009F (UTF-8 C2 80..C2 9F).
-bool NeedsEscapes(const std::string& text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == 0x7F) return true;
-    if (c == 0xC2 && i + 1 < text.size()) {
-      unsigned char next = static_cast<unsigned char>(text[i + 1]);
-      if (next >= 0x80 && next <= 0x9F) return true;
-    }
-  }
-  return false;
-}
-
 void EmitScalar(const std::string& text, YAML::Emitter& out) {
   bool plain = !text.empty();
   for (char c : text) plain = plain && IsPlainCharacter(static_cast<unsigned char>(c));
-  if (NeedsEscapes(text)) {
+  // A YAML scalar cannot carry control characters unescaped (a block scalar would even turn
+  // CR into LF).
+  if (base::HasControlCharacters(text)) {
     // Escaping every character beyond ASCII is what makes the emitter escape DEL too.
     out << YAML::EscapeNonAscii << YAML::DoubleQuoted << text;
   } else if (plain) {

@@ -82,12 +82,6 @@ CMainDlg::~CMainDlg() {
   settings_.ReleaseAll();
 }
 
-template <class F>
-void CMainDlg::OnClicked(const char* name, F handler) {
-  auto* button = Control<QAbstractButton>(name);
-  connect(button, &QAbstractButton::clicked, this, std::move(handler));
-}
-
 void CMainDlg::OnInitDialog() {
   deferred_.Setup(this);
   tabs_ = Control<QTabWidget>("tab_main");
@@ -146,15 +140,15 @@ void CMainDlg::LoadSettings() {
 }
 
 void CMainDlg::ConnectCommands() {
-  OnClicked("btn_ok", [this] { Confirm(); });
-  OnClicked("btn_try", [this] { OpenPreview(); });
+  OnClick("btn_ok", [this] { Confirm(); });
+  OnClick("btn_try", [this] { OpenPreview(); });
   connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { OnTabChanged(index); });
 
   // The plain rows.
   for (const config::SettingRow& row : config::kCatalogue) {
     for (const char* name : {row.control, row.off_control}) {
       if (!name || !controls_.Has(name)) continue;
-      OnClicked(name, [this, name] {
+      OnClick(name, [this, name] {
         config::ChangeRow(name, controls_, settings_);
         if (std::string_view(name) == "chk_hide_statusbar" ||
             std::string_view(name) == "chk_hide_languagebar") {
@@ -165,11 +159,11 @@ void CMainDlg::ConnectCommands() {
     }
   }
   // The settings beside the table.
-  OnClicked("chk_fontname", [this] {
+  OnClick("chk_fontname", [this] {
     config::ChangeFontBox(controls_, settings_);
     Changed();
   });
-  OnClicked("chk_fontsize", [this] {
+  OnClick("chk_fontsize", [this] {
     config::ChangeFontSizeBox(controls_, settings_);
     Changed();
   });
@@ -186,15 +180,15 @@ void CMainDlg::ConnectCommands() {
                [this] { config::ChangeFontList("combo_fontcn", controls_, settings_); });
   on_selection("combo_fonten",
                [this] { config::ChangeFontList("combo_fonten", controls_, settings_); });
-  OnClicked("chk_custom_phrase", [this] {
+  OnClick("chk_custom_phrase", [this] {
     config::ChangeCustomPhrases(controls_, settings_, phrase_wish_);
     Changed();
   });
-  OnClicked("radio_quanpin", [this] {
+  OnClick("radio_quanpin", [this] {
     config::ChooseFullPinyin(controls_, settings_);
     Changed();
   });
-  OnClicked("radio_shuangpin", [this] {
+  OnClick("radio_shuangpin", [this] {
     config::ChooseDoublePinyin(controls_, settings_, &scheme_id_, true);
     Changed();
   });
@@ -204,7 +198,7 @@ void CMainDlg::ConnectCommands() {
                                            config::kSwitchKeyRadios.end());
   switch_controls.push_back(config::kCommitBox);
   for (const char* name : switch_controls) {
-    OnClicked(name, [this] {
+    OnClick(name, [this] {
       deferred_.Post([this] {
         if (config::CustomSettings* defaults = settings_.Get(Store::kDefault)) {
           config::UpdateSwitchKeys(controls_, *defaults);
@@ -227,7 +221,7 @@ void CMainDlg::ConnectCommands() {
   // The switch hotkey.
   connect(Control<ui_toolkit::HotkeyEdit>("hotkey_ime"), &ui_toolkit::HotkeyEdit::hotkeyChanged,
           this, [this] { Changed(); });
-  OnClicked("chk_ime_hotkey", [this] {
+  OnClick("chk_ime_hotkey", [this] {
     auto* field = Control<QWidget>("hotkey_ime");
     const bool on = controls_.IsChecked("chk_ime_hotkey");
     field->setEnabled(on);
@@ -236,38 +230,38 @@ void CMainDlg::ConnectCommands() {
   });
 
   // Dialogs and actions of other features.
-  OnClicked("btn_mohuyin", [this] {
+  OnClick("btn_mohuyin", [this] {
     auto& open = TheMainDlgActions().fuzzy_pinyin;
-    if (!open) return NotAvailable();
+    if (!open) return ShowNotAvailable(this);
     if (open(this, settings_) == 1) Changed();
   });
-  OnClicked("btn_shuangpin", [this] {
+  OnClick("btn_shuangpin", [this] {
     auto& open = TheMainDlgActions().double_pinyin;
-    if (!open) return NotAvailable();
+    if (!open) return ShowNotAvailable(this);
     if (open(this, settings_, &scheme_id_) == 1) Changed();
   });
-  OnClicked("btn_customphrase", [this] { OnCustomPhrases(); });
-  OnClicked("btn_setdefaultime", [this] {
+  OnClick("btn_customphrase", [this] { OnCustomPhrases(); });
+  OnClick("btn_setdefaultime", [this] {
     auto& make_default = TheMainDlgActions().set_default_input_method;
-    if (!make_default) return NotAvailable();
+    if (!make_default) return ShowNotAvailable(this);
     make_default(this);
   });
   for (const char* name : kDictionaryControls) {
-    OnClicked(name, [this, name] {
+    OnClick(name, [this, name] {
       auto& act = TheMainDlgActions().dictionary;
-      if (!act) return NotAvailable();
+      if (!act) return ShowNotAvailable(this);
       act(this, name, schema_ids_);
     });
   }
 
   // The about page.
-  OnClicked("license_rime", [] { base::OpenThirdPartyLicense(); });
-  OnClicked("license_other", [] { base::OpenThirdPartyLicense(); });
-  OnClicked("btn_feedback", [this] {
+  OnClick("license_rime", [] { base::OpenThirdPartyLicense(); });
+  OnClick("license_other", [] { base::OpenThirdPartyLicense(); });
+  OnClick("btn_feedback", [this] {
     diagnostics::OpenFeedbackPage(ui_toolkit::Resources::String("feedbackurl").toStdString(),
                                   version_);
   });
-  OnClicked("link_vt_help", [] {
+  OnClick("link_vt_help", [] {
     platform::Shell().Open(ui_toolkit::Resources::String("userexperienceurl").toStdString());
   });
 }
@@ -318,11 +312,6 @@ void CMainDlg::OpenPreview() {
   if (!try_->client().running()) try_->Start();
 }
 
-void CMainDlg::NotAvailable() {
-  platform::ShowMessage(kMsgNotAvailableYet, "", platform::MbIcon::kInformation,
-                        platform::MbButtons::kOk, this);
-}
-
 void CMainDlg::OnTabChanged(int index) {
   auto* bar = static_cast<ui_toolkit::SideTabWidget*>(tabs_)->sideBar();
   std::vector<int> icons;
@@ -333,7 +322,7 @@ void CMainDlg::OnTabChanged(int index) {
 
 void CMainDlg::OnCustomPhrases() {
   auto& open = TheMainDlgActions().custom_phrases;
-  if (!open) return NotAvailable();
+  if (!open) return ShowNotAvailable(this);
   dictionaries::ForgetPhraseFileTime();
   if (open(this, settings_, &phrase_wish_) == 1) Changed();
   if (dictionaries::RememberedPhraseFileTime()) phrase_watch_.start();

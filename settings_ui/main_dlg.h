@@ -75,9 +75,6 @@ class CMainDlg : public ui_toolkit::Dialog {
   void OnCustomPhrases();
   void OnPhraseWatch();
   void SaveAndRelease();
-  void NotAvailable();
-  template <class F>
-  void OnClicked(const char* name, F handler);
 
   deployment::Deployer& deployer_;
   config::SettingsObjects settings_;

@@ -46,4 +46,7 @@ struct MainDlgActions {
 // The process's actions.
 MainDlgActions& TheMainDlgActions();
 
+// Tells the user, in a message box over `owner`, that the function is not available yet.
+void ShowNotAvailable(QWidget* owner);
+
 }  // namespace settings_ui

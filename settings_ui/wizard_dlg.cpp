@@ -1,6 +1,5 @@
 #include "settings_ui/wizard_dlg.h"
 
-#include <QAbstractButton>
 #include <QComboBox>
 
 #include "platform/message_box.h"
@@ -28,12 +27,6 @@ CWizardDlg::CWizardDlg(deployment::Deployer& deployer, QWidget* owner)
 
 CWizardDlg::~CWizardDlg() { settings_.ReleaseAll(); }
 
-template <class F>
-void CWizardDlg::OnClicked(const char* name, F handler) {
-  auto* button = Control<QAbstractButton>(name);
-  connect(button, &QAbstractButton::clicked, this, std::move(handler));
-}
-
 void CWizardDlg::OnInitDialog() {
   deferred_.Setup(this);
   // The rows the wizard has, shown or hidden: the status bar, input mode and hybrid input,
@@ -45,14 +38,14 @@ void CWizardDlg::OnInitDialog() {
 }
 
 void CWizardDlg::ConnectCommands() {
-  OnClicked("btn_ok", [this] { Confirm(); });
+  OnClick("btn_ok", [this] { Confirm(); });
 
   // The plain rows; the hidden status bar box is written at confirm, so its click only
   // marks the change.
   for (const config::SettingRow& row : config::kCatalogue) {
     for (const char* name : {row.control, row.off_control}) {
       if (!name || !controls_.Has(name)) continue;
-      OnClicked(name, [this, name] {
+      OnClick(name, [this, name] {
         config::ChangeRow(name, controls_, settings_);
         modified_ = true;
       });
@@ -62,44 +55,37 @@ void CWizardDlg::ConnectCommands() {
     config::ChangeCandidateCount(controls_, settings_);
     modified_ = true;
   });
-  OnClicked("radio_quanpin", [this] {
+  OnClick("radio_quanpin", [this] {
     config::ChooseFullPinyin(controls_, settings_);
     modified_ = true;
   });
-  OnClicked("radio_shuangpin", [this] {
+  OnClick("radio_shuangpin", [this] {
     // The wizard does not look at the scheme's own keys: no semicolon rule here.
     config::ChooseDoublePinyin(controls_, settings_, &scheme_id_, false);
     modified_ = true;
   });
 
   // The dialogs of the spelling features.
-  OnClicked("btn_shuangpin", [this] {
+  OnClick("btn_shuangpin", [this] {
     auto& open = TheMainDlgActions().double_pinyin;
-    if (!open) return NotAvailable();
+    if (!open) return ShowNotAvailable(this);
     if (open(this, settings_, &scheme_id_) == 1) modified_ = true;
   });
-  OnClicked("btn_mohuyin", [this] {
+  OnClick("btn_mohuyin", [this] {
     auto& open = TheMainDlgActions().fuzzy_pinyin;
-    if (!open) return NotAvailable();
+    if (!open) return ShowNotAvailable(this);
     if (open(this, settings_) == 1) modified_ = true;
   });
-}
-
-void CWizardDlg::NotAvailable() {
-  platform::ShowMessage(kMsgNotAvailableYet, "", platform::MbIcon::kInformation,
-                        platform::MbButtons::kOk, this);
 }
 
 void CWizardDlg::Confirm() {
   if (!modified_) return done(2);
   config::SaveUserRows(controls_, loaded_);
-  for (Store store : {Store::kTovirinput, Store::kPinyin, Store::kDefault, Store::kPinyinRules}) {
+  for (Store store : config::kWizardStores) {
     if (config::CustomSettings* object = settings_.Get(store)) object->Save();
   }
   applied_ = true;
-  for (Store store : {Store::kTovirinput, Store::kPinyin, Store::kDefault, Store::kPinyinRules}) {
-    settings_.Release(store);
-  }
+  settings_.ReleaseAll();
   deployer_.Deploy(true);
   if (!deployer_.deploy_errors().empty()) {
     std::string text = kMsgDeployFailed;

@@ -38,9 +38,6 @@ class CWizardDlg : public ui_toolkit::Dialog {
  private:
   void OnInitDialog();
   void ConnectCommands();
-  void NotAvailable();
-  template <class F>
-  void OnClicked(const char* name, F handler);
 
   deployment::Deployer& deployer_;
   config::SettingsObjects settings_;

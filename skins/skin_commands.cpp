@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "base/paths.h"
+#include "base/utf16.h"
 #include "config/engine.h"
 #include "config/rime_config.h"
 #include "config/user_config.h"
@@ -67,15 +68,7 @@ bool IsPackageFileName(const std::string& name) {
 // and a text every reader of the skin list can take: no "/", no NUL, no control characters
 // (C0, DEL, and C1 as UTF-8 C2 80..C2 9F).
 bool UsableAsFileName(std::string_view guid) {
-  for (size_t i = 0; i < guid.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(guid[i]);
-    if (c == '/' || c < 0x20 || c == 0x7F) return false;
-    if (c == 0xC2 && i + 1 < guid.size() && static_cast<unsigned char>(guid[i + 1]) >= 0x80 &&
-        static_cast<unsigned char>(guid[i + 1]) <= 0x9F) {
-      return false;
-    }
-  }
-  return true;
+  return guid.find('/') == std::string_view::npos && !base::HasControlCharacters(guid);
 }
 
 // Tells the user why a package was not installed: a message box, or stderr when silent.

@@ -156,6 +156,11 @@ bool CDBZipParser::Locate(const char* path, std::uint64_t* size, std::uint64_t* 
   return false;
 }
 
+bool CDBZipParser::LocateReadable(const char* path, std::uint64_t* size) {
+  std::uint64_t most = 0;
+  return Locate(path, size, &most) && *size <= kMaxEntrySize && *size <= most;
+}
+
 bool CDBZipParser::ReadCurrent(std::uint8_t* into, std::uint64_t size, Damage damage) {
   if (unzOpenCurrentFile(archive_) != UNZ_OK) return false;
   std::uint64_t done = 0;
@@ -182,8 +187,7 @@ HRESULT CDBZipParser::ReadToBuffer(const char* path, CMemBufferAlloc** buffer) {
   if (path == nullptr || buffer == nullptr) return E_INVALIDARG;
   std::lock_guard guard(lock_);
   std::uint64_t size = 0;
-  std::uint64_t most = 0;
-  if (!Locate(path, &size, &most) || size > kMaxEntrySize || size > most) return E_FAIL;
+  if (!LocateReadable(path, &size)) return E_FAIL;
   std::uint8_t* data = nullptr;
   HRESULT hr = SizeReadBuffer(buffer, size, &data);
   if (Failed(hr)) return hr;
@@ -194,10 +198,7 @@ HRESULT CDBZipParser::ReadToMemory(const char* path, MemoryBlock* block, std::ui
   if (path == nullptr || block == nullptr || size == nullptr) return E_INVALIDARG;
   std::lock_guard guard(lock_);
   std::uint64_t entry_size = 0;
-  std::uint64_t most = 0;
-  if (!Locate(path, &entry_size, &most) || entry_size > kMaxEntrySize || entry_size > most) {
-    return E_FAIL;
-  }
+  if (!LocateReadable(path, &entry_size)) return E_FAIL;
   MemoryBlock data = NewMemoryBlock(entry_size);
   if (!data) return E_OUTOFMEMORY;
   if (!ReadCurrent(data.get(), entry_size, Damage::kIgnored)) return E_FAIL;

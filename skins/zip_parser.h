@@ -38,6 +38,9 @@ class CDBZipParser : public CSmartObjectImpl<IDBParser> {
   // Makes the entry named by `path` the current one; its declared size in *size and, when
   // `most` is given, the most its data can expand to in *most.
   bool Locate(const char* path, std::uint64_t* size, std::uint64_t* most = nullptr);
+  // Locate, for an entry to be read whole: its declared size is within kMaxEntrySize and
+  // what its data can give.
+  bool LocateReadable(const char* path, std::uint64_t* size);
   // Reads exactly `size` bytes of the current entry and checks its checksum.
   // What a read makes of damaged entry data (a short read, a checksum that does not
   // match). Entry reads ignore it: the declared size is the entry, and what could not be
