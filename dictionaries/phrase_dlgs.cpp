@@ -215,7 +215,7 @@ CCustomPhraseDlg::CCustomPhraseDlg(const std::filesystem::path& user_dir,
   all_ = Control<QCheckBox>("chk_all_sel");
   predefined_ = Control<QCheckBox>("chk_predefined_phrase");
   ok_ = Control<QPushButton>("btn_ok");
-  adapter_ = new CUserPhraseAdapter(view_, this);
+  adapter_.emplace(view_, this);
 
   // The header's check box sits over the first column's header.
   QHeaderView* header = view_->header();

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "config/rime_config.h"
@@ -126,7 +127,7 @@ class CCustomPhraseDlg : public ui_toolkit::Dialog {
   QCheckBox* all_ = nullptr;
   QCheckBox* predefined_ = nullptr;
   QPushButton* ok_ = nullptr;
-  CUserPhraseAdapter* adapter_ = nullptr;
+  std::optional<CUserPhraseAdapter> adapter_;
 };
 
 // The phrases that ship with the input method, read-only.

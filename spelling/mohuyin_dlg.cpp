@@ -22,10 +22,7 @@ CMohuyinDlg::CMohuyinDlg(config::CustomSettings* pinyin, QWidget* owner)
   }
   for (QWidget* widget : ui_toolkit::ControlsInIdRange(root(), kFirstPairId, kLastPairCommandId)) {
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-      connect(button, &QAbstractButton::clicked, this, [this] {
-        changed_ = true;
-        ok_->setEnabled(true);
-      });
+      connect(button, &QAbstractButton::clicked, this, [this] { ok_->setEnabled(true); });
     }
   }
   OnInitDialog();
@@ -37,7 +34,6 @@ void CMohuyinDlg::OnInitDialog() {
   for (std::size_t i = 0; i < pairs_.size(); ++i) {
     boxes_[i]->setChecked((mask & PairBit(pairs_[i].id)) != 0);
   }
-  changed_ = false;
   ok_->setEnabled(false);
 }
 

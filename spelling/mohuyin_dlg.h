@@ -24,7 +24,6 @@ class CMohuyinDlg : public ui_toolkit::Dialog {
 
   // The pairs the layout has, in ascending order of id.
   const std::vector<FuzzyPair>& pairs() const { return pairs_; }
-  bool changed() const { return changed_; }
   // The mask of the boxes checked now.
   std::uint32_t CheckedMask() const;
 
@@ -38,7 +37,6 @@ class CMohuyinDlg : public ui_toolkit::Dialog {
   std::vector<FuzzyPair> pairs_;
   std::vector<QAbstractButton*> boxes_;  // beside pairs_
   QPushButton* ok_ = nullptr;
-  bool changed_ = false;
 };
 
 // Makes the settings window's and the wizard's 模糊音设置 button open this dialog.

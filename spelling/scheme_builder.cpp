@@ -44,6 +44,13 @@ ShuangPinKey& KeyEntry(ShuangPinScheme& scheme, const std::string& key) {
   return scheme.keys[key] = KeyFace(scheme, key);
 }
 
+// Gives each key of the keyboard that `scheme` has no entry for its bare face.
+void AddBareKeys(ShuangPinScheme& scheme) {
+  for (const char* key : kKeyboardKeys) {
+    if (!scheme.keys.count(key)) scheme.keys[key] = KeyFace(scheme, key);
+  }
+}
+
 std::string Format(const char* format, const std::string& a, const std::string& b) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, format, a.c_str(), b.c_str());
@@ -149,19 +156,8 @@ std::vector<std::string> PartChoices() {
 
 ShuangPinScheme BareKeyboard() {
   ShuangPinScheme scheme;
-  for (const char* key : kKeyboardKeys) {
-    const std::string k = key;
-    std::string lower = k;
-    lower[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[0])));
-    if (k == "A" || k == "E" || k == "I" || k == "O" || k == "U") {
-      scheme.keys[k] = {k, "", lower, ""};
-      scheme.parts[lower] = k;
-    } else if (k == "V" || k == ";") {
-      scheme.keys[k] = {k, "", "", ""};
-    } else {
-      scheme.keys[k] = {k, lower, "", ""};
-    }
-  }
+  ResetToVowelKeys(scheme);
+  AddBareKeys(scheme);
   return scheme;
 }
 
@@ -169,9 +165,7 @@ void TakeTemplate(ShuangPinScheme& working, const ShuangPinScheme& model) {
   working.zero_initial_mode = model.zero_initial_mode;
   working.keys = model.keys;
   working.parts = model.parts;
-  for (const char* key : kKeyboardKeys) {
-    if (!working.keys.count(key)) working.keys[key] = KeyFace(model, key);
-  }
+  AddBareKeys(working);
   // A built-in picture may also show the spellings van and vn of uan and un after j, q, x
   // and y; the builder writes those syllables with uan and un, so the key keeps its second
   // place free for a final the builder knows.

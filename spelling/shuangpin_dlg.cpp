@@ -54,10 +54,7 @@ void CShuangPinDlg::OnInitDialog() {
   SetChanged(false);
 }
 
-void CShuangPinDlg::SetChanged(bool changed) {
-  changed_ = changed;
-  btn_ok_->setEnabled(changed);
-}
+void CShuangPinDlg::SetChanged(bool changed) { btn_ok_->setEnabled(changed); }
 
 void CShuangPinDlg::OnSchemeSelected() {
   const std::string name = combo_->currentText().toStdString();

@@ -27,7 +27,6 @@ class CShuangPinDlg : public ui_toolkit::Dialog {
 
   // The scheme in use: the one applied by OK, or the one that took a deleted scheme's place.
   const std::string& current() const { return current_; }
-  bool changed() const { return changed_; }
   bool listChanged() const { return list_changed_; }
 
  protected:
@@ -46,7 +45,6 @@ class CShuangPinDlg : public ui_toolkit::Dialog {
   config::SettingsObjects& settings_;
   SchemeTable& table_;
   std::string current_;
-  bool changed_ = false;
   bool list_changed_ = false;
   // A delete replaced the scheme in use: the opener has a new scheme to keep.
   bool current_replaced_ = false;

@@ -14,10 +14,6 @@ std::string Lower(std::string text) {
   return text;
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 void RemoveAll(std::string& text, std::string_view what) {
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at)) {
     text.erase(at, what.size());
@@ -64,7 +60,7 @@ void PatternParts(const std::string& pattern, std::string* a, std::string* b) {
     }
   }
   for (std::string* part : {a, b}) {
-    if (StartsWith(*part, "[uv]")) part->replace(0, 4, "u");
+    if (part->starts_with("[uv]")) part->replace(0, 4, "u");
   }
 }
 
@@ -81,7 +77,7 @@ bool IsSpecialKey(std::string_view key) {
          key == ";";
 }
 
-bool IsUserScheme(std::string_view id) { return StartsWith(id, "user"); }
+bool IsUserScheme(std::string_view id) { return id.starts_with("user"); }
 
 SchemeTable& TheSchemeTable() {
   static SchemeTable* table = new SchemeTable;  // kept for the whole process
@@ -92,8 +88,8 @@ void ReadSchemeRule(ShuangPinScheme& scheme, const std::string& rule) {
   const bool user = IsUserScheme(scheme.id);
   // Built-in schemes name each final in an "xform" rule; a user scheme's rules (its own
   // "derive" rules included) each name one syllable and its two keys.
-  if (!StartsWith(rule, "xform") && !user) return;
-  if (StartsWith(rule, "xlit")) return;
+  if (!rule.starts_with("xform") && !user) return;
+  if (rule.starts_with("xlit")) return;
 
   std::string text = rule;
   for (std::string_view what : {"^", "$1", "$2", "$3", "$", "(.)"}) RemoveAll(text, what);
@@ -142,8 +138,7 @@ void ReadSchemeRule(ShuangPinScheme& scheme, const std::string& rule) {
   if (!special && found == scheme.keys.end()) scheme.keys[key] = entry;
 }
 
-void ReadSchemeKeys(ShuangPinScheme& scheme, const config::ConfigRef& pinyin_rules) {
-  if (!IsUserScheme(scheme.id)) scheme.zero_initial_mode = BuiltInZeroInitialMode(scheme.id);
+void ResetToVowelKeys(ShuangPinScheme& scheme) {
   scheme.keys.clear();
   scheme.parts.clear();
   for (const char* vowel : {"A", "E", "I", "O", "U"}) {
@@ -151,6 +146,11 @@ void ReadSchemeKeys(ShuangPinScheme& scheme, const config::ConfigRef& pinyin_rul
     scheme.parts[Lower(vowel)] = vowel;
   }
   for (const char* key : {"V", ";"}) scheme.keys[key] = {key, "", "", ""};
+}
+
+void ReadSchemeKeys(ShuangPinScheme& scheme, const config::ConfigRef& pinyin_rules) {
+  if (!IsUserScheme(scheme.id)) scheme.zero_initial_mode = BuiltInZeroInitialMode(scheme.id);
+  ResetToVowelKeys(scheme);
 
   const std::string list = scheme.id + "/__append";
   const size_t count = pinyin_rules.ListSize(list);

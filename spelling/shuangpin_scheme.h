@@ -65,6 +65,10 @@ SchemeTable& TheSchemeTable();
 // final or an initial and its key; other rules are skipped).
 void ReadSchemeRule(ShuangPinScheme& scheme, const std::string& rule);
 
+// Makes the keys of `scheme` what every picture starts from: A, E, I, O and U typing their
+// own vowel as final, V and ";" typing nothing; no other key.
+void ResetToVowelKeys(ShuangPinScheme& scheme);
+
 // Builds the keyboard picture of `scheme` from its rule list in `pinyin_rules`; for
 // built-in schemes the zero-initial mode comes from the id.
 void ReadSchemeKeys(ShuangPinScheme& scheme, const config::ConfigRef& pinyin_rules);

@@ -29,6 +29,7 @@ using dictionaries::CEditPhraseDlg;
 using dictionaries::PhraseRecord;
 using platform::MbButtons;
 using platform::MbResult;
+using testing_support::Click;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
@@ -70,10 +71,6 @@ class PhraseDlgTest : public testing::Test {
     return rows;
   }
   static bool OkEnabled(QWidget& d) { return d.findChild<QPushButton*>("btn_ok")->isEnabled(); }
-  static void Click(QWidget& d, const char* name) {
-    d.findChild<QAbstractButton*>(name)->click();
-    QApplication::processEvents();
-  }
 
   testing_support::TempDir user_;
   testing_support::TempDir shared_;

@@ -21,8 +21,7 @@
 #include "settings_ui/main_dlg.h"
 #include "settings_ui/main_dlg_actions.h"
 #include "spelling/fuzzy_pinyin.h"
-#include "tests/support/run_program.h"
-#include "tests/support/shipped_sandbox.h"
+#include "tests/spelling/sandbox.h"
 #include "tests/support/test_env.h"
 #include "tests/support/ui_support.h"
 
@@ -77,15 +76,8 @@ class MohuyinDlgTest : public testing::Test {
     }
     return listed;
   }
-  // The first candidates after typing `keys` into the pinyin schema.
-  static std::vector<std::string> Type(const std::string& keys) {
-    auto result = testing_support::RunProgram({TOVIR_TYPE_KEYS_PATH, UserDir().string(),
-                                               ShippedDataSandbox::SharedDir().string(),
-                                               "vexo_pinyin", keys});
-    return testing_support::OutputLines(result.out);
-  }
   static bool Offers(const std::string& keys, const std::string& word) {
-    auto candidates = Type(keys);
+    auto candidates = spelling::Type(keys);
     return std::find(candidates.begin(), candidates.end(), word) != candidates.end();
   }
 

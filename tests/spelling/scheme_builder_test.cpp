@@ -7,10 +7,9 @@
 
 #include <algorithm>
 #include <functional>
-#include <set>
 
 #include "config/rime_config.h"
-#include "tests/support/test_env.h"
+#include "tests/spelling/schemes.h"
 
 namespace spelling {
 namespace {
@@ -22,17 +21,7 @@ bool Has(const Strings& list, const std::string& item) {
 }
 
 // The shipped scheme `name`, read from the data files.
-ShuangPinScheme Shipped(const std::string& name) {
-  config::Config pinyin = config::Config::Scratch();
-  config::Config rules = config::Config::Scratch();
-  EXPECT_TRUE(pinyin.LoadString(
-      testing_support::ReadFile(std::string(TOVIR_SOURCE_DIR) + "/data/pinyin.yaml")));
-  EXPECT_TRUE(rules.LoadString(
-      testing_support::ReadFile(std::string(TOVIR_SOURCE_DIR) + "/data/pinyin_rules.yaml")));
-  SchemeTable table;
-  BuildSchemeTable(table, pinyin, rules);
-  return table.at(name);
-}
+ShuangPinScheme Shipped(const std::string& name) { return ShippedSchemes().at(name); }
 
 // A complete assignment: 自然码's keys on the bare keyboard, part by part as a user would.
 ShuangPinScheme Assigned(int zero_initial_mode, bool with_er) {
@@ -309,12 +298,7 @@ TEST(SchemeBuilderTest, GeneratedRulesReadBackIntoTheSameKeyboard) {
     read.id = "user_defined_sp7";
     ReadSchemeKeys(read, rules);
     EXPECT_EQ(read.zero_initial_mode, mode);
-    for (const char* key : kKeyboardKeys) {
-      const ShuangPinKey a = KeyFace(built, key);
-      const ShuangPinKey b = KeyFace(read, key);
-      EXPECT_EQ(a.s, b.s) << key;
-      EXPECT_EQ((std::set<std::string>{a.y1, a.y2}), (std::set<std::string>{b.y1, b.y2})) << key;
-    }
+    ExpectSameKeyboard(built, read);
     EXPECT_TRUE(UsesSemicolon(read));
   }
 }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
 
 #include "config/pinyin_scheme.h"
 #include "config/rime_config.h"
@@ -13,6 +12,7 @@
 #include "spelling/scheme_builder.h"
 #include "spelling/shuangpin_scheme.h"
 #include "tests/spelling/sandbox.h"
+#include "tests/spelling/schemes.h"
 #include "tests/support/test_env.h"
 
 namespace spelling {
@@ -20,8 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using config::Store;
-
-constexpr std::array<Store, 3> kStores = {Store::kPinyin, Store::kDefault, Store::kPinyinRules};
 
 class SchemeEngineTest : public testing::Test {
  protected:
@@ -40,12 +38,6 @@ class SchemeEngineTest : public testing::Test {
   static void Save(config::SettingsObjects& settings) {
     ASSERT_TRUE(settings.Get(Store::kPinyin)->Save());
     settings.Get(Store::kPinyinRules)->Save();  // false when it holds no change
-  }
-
-  static SchemeTable Table(config::SettingsObjects& settings) {
-    SchemeTable table;
-    BuildSchemeTable(table, settings.Config(Store::kPinyin), settings.Config(Store::kPinyinRules));
-    return table;
   }
 
   // Makes a scheme from the template `model` as the builder does, with `change` applied,
@@ -78,8 +70,8 @@ TEST_F(SchemeEngineTest, BuiltInSchemesFromTheTableTypeTheirTwoKeyCodes) {
   for (const auto& [name, typed] : cases) {
     SCOPED_TRACE(name);
     {
-      config::SettingsObjects settings(kStores);
-      SchemeTable table = Table(settings);
+      config::SettingsObjects settings(kSchemeStores);
+      SchemeTable table = SchemesOf(settings);
       const ShuangPinScheme& scheme = table.at(name);
       config::ApplyPinyinScheme(*settings.Get(Store::kPinyin), scheme.id, UsesSemicolon(scheme));
       Save(settings);
@@ -93,8 +85,8 @@ TEST_F(SchemeEngineTest, ASchemeMadeInTheBuilderTypesAfterItIsDeployed) {
   std::string id;
   ShuangPinScheme made;
   {
-    config::SettingsObjects settings(kStores);
-    SchemeTable table = Table(settings);
+    config::SettingsObjects settings(kSchemeStores);
+    SchemeTable table = SchemesOf(settings);
     // 小鹤双拼 with ing moved from K to the semicolon.
     id = BuildAndApply(settings, table, "小鹤双拼", "我的双拼",
                        [](ShuangPinScheme& s) { AssignPart(s, "ing", ";"); });
@@ -114,25 +106,20 @@ TEST_F(SchemeEngineTest, ASchemeMadeInTheBuilderTypesAfterItIsDeployed) {
   EXPECT_EQ(std::find(moved.begin(), moved.end(), "行"), moved.end());
 
   // The deployed list names the scheme, and its deployed rules read back as what was made.
-  config::SettingsObjects settings(kStores);
-  SchemeTable table = Table(settings);
+  config::SettingsObjects settings(kSchemeStores);
+  SchemeTable table = SchemesOf(settings);
   ASSERT_TRUE(table.count("我的双拼"));
   const ShuangPinScheme& read = table.at("我的双拼");
   EXPECT_EQ(read.id, id);
   EXPECT_EQ(read.zero_initial_mode, 0);
-  for (const char* key : kKeyboardKeys) {
-    const ShuangPinKey a = KeyFace(made, key);
-    const ShuangPinKey b = KeyFace(read, key);
-    EXPECT_EQ(a.s, b.s) << key;
-    EXPECT_EQ((std::set<std::string>{a.y1, a.y2}), (std::set<std::string>{b.y1, b.y2})) << key;
-  }
+  ExpectSameKeyboard(made, read);
   EXPECT_TRUE(SchemeUsesSemicolon(SchemeTable(), settings.Config(Store::kPinyinRules), id));
 }
 
 TEST_F(SchemeEngineTest, ASchemeWhoseSyllablesWithoutInitialStartWithO) {
   {
-    config::SettingsObjects settings(kStores);
-    SchemeTable table = Table(settings);
+    config::SettingsObjects settings(kSchemeStores);
+    SchemeTable table = SchemesOf(settings);
     BuildAndApply(settings, table, "智能ABC双拼", "O开头", [](ShuangPinScheme&) {});
     Save(settings);
   }
@@ -142,16 +129,16 @@ TEST_F(SchemeEngineTest, ASchemeWhoseSyllablesWithoutInitialStartWithO) {
 
 TEST_F(SchemeEngineTest, DeletingTheSchemeInUseLeavesASchemaThatDeploysAndTypes) {
   {
-    config::SettingsObjects settings(kStores);
-    SchemeTable table = Table(settings);
+    config::SettingsObjects settings(kSchemeStores);
+    SchemeTable table = SchemesOf(settings);
     BuildAndApply(settings, table, "自然码双拼", "将删除", [](ShuangPinScheme&) {});
     Save(settings);
   }
   Deploy();
   ExpectTyped({{"vsgo", "中国"}});
   {
-    config::SettingsObjects settings(kStores);
-    SchemeTable table = Table(settings);
+    config::SettingsObjects settings(kSchemeStores);
+    SchemeTable table = SchemesOf(settings);
     std::string current = "user_defined_sp1";
     ASSERT_TRUE(DeleteUserScheme(table, "将删除", *settings.Get(Store::kPinyin),
                                  *settings.Get(Store::kPinyinRules), &current));
@@ -163,20 +150,20 @@ TEST_F(SchemeEngineTest, DeletingTheSchemeInUseLeavesASchemaThatDeploysAndTypes)
   }
   Deploy();
   ExpectTyped({{"nihcuijp", "你好世界"}});
-  config::SettingsObjects settings(kStores);
+  config::SettingsObjects settings(kSchemeStores);
   const config::ConfigRef pinyin = settings.Config(Store::kPinyin);
   std::string selected;
   pinyin.GetString("user_selected_pinyin_scheme", &selected);
   EXPECT_EQ(selected, "xiaohe_shuangpin");
   EXPECT_EQ(pinyin.ListSize("pinyin_schemes"), 6u);
   EXPECT_EQ(settings.Config(Store::kPinyinRules).ListSize("user_defined_sp1/__append"), 0u);
-  EXPECT_EQ(Table(settings).size(), 5u);
+  EXPECT_EQ(SchemesOf(settings).size(), 5u);
 }
 
 TEST_F(SchemeEngineTest, DeletingASchemeNotInUseKeepsTheChoice) {
   {
-    config::SettingsObjects settings(kStores);
-    SchemeTable table = Table(settings);
+    config::SettingsObjects settings(kSchemeStores);
+    SchemeTable table = SchemesOf(settings);
     BuildAndApply(settings, table, "自然码双拼", "一", [](ShuangPinScheme&) {});
     BuildAndApply(settings, table, "小鹤双拼", "二", [](ShuangPinScheme&) {});
     std::string current = "user_defined_sp2";
@@ -190,8 +177,8 @@ TEST_F(SchemeEngineTest, DeletingASchemeNotInUseKeepsTheChoice) {
   }
   Deploy();
   ExpectTyped({{"nihcuijp", "你好世界"}});
-  config::SettingsObjects settings(kStores);
-  SchemeTable table = Table(settings);
+  config::SettingsObjects settings(kSchemeStores);
+  SchemeTable table = SchemesOf(settings);
   ASSERT_EQ(table.size(), 6u);
   EXPECT_EQ(table.at("二").id, "user_defined_sp2");
   EXPECT_FALSE(table.count("一"));

@@ -8,12 +8,10 @@
 
 #include "config/rime_config.h"
 #include "spelling/shuangpin_scheme.h"
-#include "tests/support/test_env.h"
+#include "tests/spelling/schemes.h"
 
 namespace spelling {
 namespace {
-
-using testing_support::ReadFile;
 
 ShuangPinScheme Scheme(const std::string& id) {
   ShuangPinScheme scheme;
@@ -38,10 +36,6 @@ config::Config LoadYaml(const std::string& text) {
   config::Config config = config::Config::Scratch();
   EXPECT_TRUE(config.LoadString(text));
   return config;
-}
-
-config::Config ShippedData(const char* file) {
-  return LoadYaml(ReadFile(std::string(TOVIR_SOURCE_DIR) + "/data/" + file));
 }
 
 TEST(SchemeReaderTest, BuiltInRulesOfEachShape) {
@@ -189,10 +183,7 @@ const Layout kPublishedLayouts[] = {
 };
 
 TEST(SchemeReaderTest, ShippedSchemesReadAsTheirPublishedLayouts) {
-  config::Config pinyin = ShippedData("pinyin.yaml");
-  config::Config rules = ShippedData("pinyin_rules.yaml");
-  SchemeTable table;
-  BuildSchemeTable(table, pinyin, rules);
+  const SchemeTable table = ShippedSchemes();
   // Full pinyin is not a double-pinyin scheme.
   ASSERT_EQ(table.size(), std::size(kPublishedLayouts));
   for (const Layout& layout : kPublishedLayouts) {

@@ -20,6 +20,7 @@
 #include "spelling/scheme_actions.h"
 #include "spelling/scheme_builder.h"
 #include "tests/spelling/sandbox.h"
+#include "tests/spelling/schemes.h"
 #include "tests/support/test_env.h"
 #include "tests/support/ui_support.h"
 
@@ -28,8 +29,7 @@ namespace {
 
 using config::Store;
 using platform::MbResult;
-
-constexpr std::array<Store, 3> kStores = {Store::kPinyin, Store::kDefault, Store::kPinyinRules};
+using testing_support::Button;
 
 class ShuangPinDlgTest : public testing::Test {
  protected:
@@ -43,9 +43,6 @@ class ShuangPinDlgTest : public testing::Test {
 
   static QComboBox* Combo(ui_toolkit::Dialog& d, const char* name) {
     return d.Control<QComboBox>(name);
-  }
-  static QAbstractButton* Button(ui_toolkit::Dialog& d, const char* name) {
-    return d.Control<QAbstractButton>(name);
   }
   static void Select(ui_toolkit::Dialog& d, const char* combo, const char* text) {
     QComboBox* box = Combo(d, combo);
@@ -92,7 +89,7 @@ class ShuangPinDlgTest : public testing::Test {
 };
 
 TEST_F(ShuangPinDlgTest, OpensOnTheSchemeInUseWithItsKeyboard) {
-  config::SettingsObjects settings(kStores);
+  config::SettingsObjects settings(kSchemeStores);
   CShuangPinDlg dialog(settings, "xiaohe_shuangpin");
   ASSERT_TRUE(dialog.loaded());
   EXPECT_EQ(dialog.windowTitle(), "双拼设置");
@@ -124,7 +121,7 @@ TEST_F(ShuangPinDlgTest, OpensOnTheSchemeInUseWithItsKeyboard) {
 
 TEST_F(ShuangPinDlgTest, OkAppliesTheChosenSchemeAndTheSchemeInUseWritesNothing) {
   {
-    config::SettingsObjects settings(kStores);
+    config::SettingsObjects settings(kSchemeStores);
     CShuangPinDlg dialog(settings, "xiaohe_shuangpin");
     Select(dialog, "combo_pinyinschemes", "微软双拼");
     Select(dialog, "combo_pinyinschemes", "小鹤双拼");
@@ -133,14 +130,14 @@ TEST_F(ShuangPinDlgTest, OkAppliesTheChosenSchemeAndTheSchemeInUseWritesNothing)
     EXPECT_FALSE(settings.Get(Store::kPinyin)->Save());  // nothing to save
   }
   {
-    config::SettingsObjects settings(kStores);
+    config::SettingsObjects settings(kSchemeStores);
     CShuangPinDlg dialog(settings, "xiaohe_shuangpin");
     Select(dialog, "combo_pinyinschemes", "微软双拼");
     Button(dialog, "btn_cancel")->click();
     EXPECT_EQ(dialog.result(), 2);
     EXPECT_EQ(dialog.current(), "xiaohe_shuangpin");
   }
-  config::SettingsObjects settings(kStores);
+  config::SettingsObjects settings(kSchemeStores);
   CShuangPinDlg dialog(settings, "xiaohe_shuangpin");
   Select(dialog, "combo_pinyinschemes", "微软双拼");
   Button(dialog, "btn_ok")->click();
@@ -154,7 +151,7 @@ TEST_F(ShuangPinDlgTest, OkAppliesTheChosenSchemeAndTheSchemeInUseWritesNothing)
 }
 
 TEST_F(ShuangPinDlgTest, TheBuilderTellsWhatIsMissingAndStaysOpen) {
-  config::SettingsObjects settings(kStores);
+  config::SettingsObjects settings(kSchemeStores);
   CShuangPinDlg dialog(settings, "xiaohe_shuangpin");
   std::vector<std::string> messages;
   AddScheme(dialog, [&](CAddNewSPSchema& builder) {
@@ -191,7 +188,7 @@ TEST_F(ShuangPinDlgTest, TheBuilderTellsWhatIsMissingAndStaysOpen) {
 }
 
 TEST_F(ShuangPinDlgTest, WhenEveryIdIsTakenTheBuilderSaysSoAndKeepsTheWork) {
-  config::SettingsObjects settings(kStores);
+  config::SettingsObjects settings(kSchemeStores);
   CShuangPinDlg dialog(settings, "xiaohe_shuangpin");
   for (int n = 1; n <= kMaxUserSchemes; ++n) {
     ShuangPinScheme& scheme = TheSchemeTable()["方案" + std::to_string(n)];
@@ -214,7 +211,7 @@ TEST_F(ShuangPinDlgTest, ASchemeMadeInTheBuilderIsChosenSavedDeployedAndTyped) {
   settings_ui::TheMainDlgActions() = {};
   InstallSchemeActions();
   {
-    config::SettingsObjects settings(kStores);
+    config::SettingsObjects settings(kSchemeStores);
     std::string current = "ziranma_shuangpin";
     testing_support::WhenModalShown in_dialog([&](QWidget* window) {
       auto* dialog = qobject_cast<CShuangPinDlg*>(window);
@@ -253,9 +250,8 @@ TEST_F(ShuangPinDlgTest, ASchemeMadeInTheBuilderIsChosenSavedDeployedAndTyped) {
 
 TEST_F(ShuangPinDlgTest, DeletingAsksFirstAndTheSchemeInUseIsReplaced) {
   {
-    config::SettingsObjects settings(kStores);
-    SchemeTable table;
-    BuildSchemeTable(table, settings.Config(Store::kPinyin), settings.Config(Store::kPinyinRules));
+    config::SettingsObjects settings(kSchemeStores);
+    SchemeTable table = SchemesOf(settings);
     ShuangPinScheme working = BareKeyboard();
     TakeTemplate(working, table.at("自然码双拼"));
     for (const char* name : {"甲", "乙"}) {
@@ -268,7 +264,7 @@ TEST_F(ShuangPinDlgTest, DeletingAsksFirstAndTheSchemeInUseIsReplaced) {
   }
   ASSERT_EQ(deployer_.Deploy(false), 0);
 
-  config::SettingsObjects settings(kStores);
+  config::SettingsObjects settings(kSchemeStores);
   CShuangPinDlg dialog(settings, "user_defined_sp1");
   EXPECT_EQ(Combo(dialog, "combo_pinyinschemes")->currentText(), "甲");
   EXPECT_TRUE(Button(dialog, "btn_del")->isEnabled());
@@ -295,16 +291,15 @@ TEST_F(ShuangPinDlgTest, DeletingAsksFirstAndTheSchemeInUseIsReplaced) {
   ASSERT_EQ(deployer_.Deploy(false), 0);
   EXPECT_TRUE(deployer_.deploy_errors().empty());
   ExpectTyped({{"vsgo", "中国"}});
-  config::SettingsObjects after(kStores);
-  SchemeTable table;
-  BuildSchemeTable(table, after.Config(Store::kPinyin), after.Config(Store::kPinyinRules));
+  config::SettingsObjects after(kSchemeStores);
+  const SchemeTable table = SchemesOf(after);
   EXPECT_FALSE(table.count("甲"));
   EXPECT_EQ(table.at("乙").id, "user_defined_sp2");
   EXPECT_EQ(NextUserSchemeId(table), "user_defined_sp1");
 }
 
 TEST_F(ShuangPinDlgTest, EveryControlHasAnAccessibleName) {
-  config::SettingsObjects settings(kStores);
+  config::SettingsObjects settings(kSchemeStores);
   CShuangPinDlg dialog(settings, "xiaohe_shuangpin");
   config::CustomSettings& pinyin = *settings.Get(Store::kPinyin);
   config::CustomSettings& rules = *settings.Get(Store::kPinyinRules);
