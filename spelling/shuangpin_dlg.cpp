@@ -9,20 +9,11 @@
 #include "spelling/key_cell.h"
 
 namespace spelling {
-namespace {
 
 using config::Store;
 
-// Registers the key cells before the base class loads the layout.
-QString Layout() {
-  RegisterKeyCell();
-  return "dlg_shuangpin";
-}
-
-}  // namespace
-
 CShuangPinDlg::CShuangPinDlg(config::SettingsObjects& settings, std::string current, QWidget* owner)
-    : Dialog(Layout(), owner),
+    : Dialog(KeyCellLayout("dlg_shuangpin"), owner),
       settings_(settings),
       table_(TheSchemeTable()),
       current_(std::move(current)) {
