@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QSignalBlocker>
 
 #include "config/pinyin_scheme.h"
 #include "platform/message_box.h"
@@ -34,11 +35,15 @@ void CShuangPinDlg::OnInitDialog() {
     BuildSchemeTable(table_, settings_.Config(Store::kPinyin),
                      settings_.Config(Store::kPinyinRules));
   }
-  for (const auto& [name, scheme] : table_) {
-    combo_->addItem(QString::fromStdString(name));
-    if (scheme.id == current_) combo_->setCurrentIndex(combo_->count() - 1);
+  {
+    // Filled without showing each selection on the way; the first item is selected by
+    // adding it, the current one (when listed) afterwards.
+    const QSignalBlocker blocker(combo_);
+    for (const auto& [name, scheme] : table_) {
+      combo_->addItem(QString::fromStdString(name));
+      if (scheme.id == current_) combo_->setCurrentIndex(combo_->count() - 1);
+    }
   }
-  // The first item is selected by adding it; show the current one in any case.
   OnSchemeSelected();
   Control<QAbstractButton>("chk_use_quanpin")
       ->setChecked(RememberedResetValue(settings_.Config(Store::kDefault)) == 1);
