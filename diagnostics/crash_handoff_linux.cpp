@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -439,10 +440,8 @@ std::uint32_t CrashHandOff::Install(const char* first_label, const char* second_
   std::string reporter;
   if (reporter_path != nullptr) {
     reporter = reporter_path;
-  } else {
-    std::string exe = platform::ExecutablePath().string();
-    auto slash = exe.rfind('/');
-    if (slash != std::string::npos) reporter = exe.substr(0, slash + 1) + kCrashReporterName;
+  } else if (const std::filesystem::path folder = platform::ProgramDir(); !folder.empty()) {
+    reporter = (folder / kCrashReporterName).string();
   }
 
   if (!Lock()) return kCrashHandOffAlreadyInstalled;

@@ -1,4 +1,5 @@
 // Linux: the calls are recorded in the registry store (see input_method_system.h).
+#include <charconv>
 #include <cstdio>
 
 #include "platform/input_method_system.h"
@@ -24,22 +25,9 @@ bool Record(const std::function<bool(RegistryHive&)>& change) {
 // A layout name is exactly eight hexadecimal digits.
 bool ParseLayoutName(std::string_view name, std::uint32_t* layout) {
   if (name.size() != 8) return false;
-  std::uint32_t value = 0;
-  for (char c : name) {
-    int digit;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else {
-      return false;
-    }
-    value = value << 4 | static_cast<std::uint32_t>(digit);
-  }
-  *layout = value;
-  return true;
+  const char* end = name.data() + name.size();
+  auto [stop, error] = std::from_chars(name.data(), end, *layout, 16);
+  return error == std::errc() && stop == end;
 }
 
 class RecordedProfiles : public InputProcessorProfiles {

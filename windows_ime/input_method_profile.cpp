@@ -38,6 +38,8 @@ std::optional<std::uint32_t> SubstituteLayout(const RegistryHive& hklm, const st
   return base::TextToNumber(std::string_view(text).substr(2));
 }
 
+// Fills in what the machine hive tells about a record of language kLanguageId: the text
+// service that substitutes a plain layout, or the layout a text service substitutes.
 void Complete(const RegistryHive& hklm, InputMethodProfile* record) {
   const std::uint16_t language = kLanguageId;
   if (record->layout != 0 && InputMethodProfile::IsZero(record->clsid)) {
@@ -68,15 +70,31 @@ void Complete(const RegistryHive& hklm, InputMethodProfile* record) {
   }
 }
 
-// The layouts of the preload list, "1", "2", ... until one is missing, as numbers.
-std::vector<std::uint32_t> PreloadLayouts(const RegistryHive& hkcu) {
-  std::vector<std::uint32_t> layouts;
+// The values of the preload list, "1", "2", ... until one is missing, as they are written.
+std::vector<std::string> PreloadTexts(const RegistryHive& hkcu) {
+  std::vector<std::string> texts;
   for (int n = 1;; ++n) {
     auto value = hkcu.GetValue(kPreloadKey, std::to_string(n));
     if (!value || !IsText(*value)) break;
-    layouts.push_back(base::TextToNumber(value->text));
+    texts.push_back(value->text);
   }
+  return texts;
+}
+
+// The same layouts as numbers.
+std::vector<std::uint32_t> PreloadLayouts(const RegistryHive& hkcu) {
+  std::vector<std::uint32_t> layouts;
+  for (const std::string& text : PreloadTexts(hkcu)) layouts.push_back(base::TextToNumber(text));
   return layouts;
+}
+
+// Replaces every value of the preload list (creating its key) by `texts` as "1", "2", ...
+void RewritePreload(RegistryHive& hkcu, const std::vector<std::string>& texts) {
+  hkcu.CreateKey(kPreloadKey);
+  for (const auto& [name, value] : hkcu.Values(kPreloadKey)) hkcu.DeleteValue(kPreloadKey, name);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    hkcu.SetValue(kPreloadKey, std::to_string(i + 1), RegValue::Sz(texts[i]));
+  }
 }
 
 bool BelongsTo(std::uint32_t layout, std::uint16_t language) {
@@ -147,7 +165,7 @@ void PutFirstInUserLanguages(RegistryHive& hkcu, std::uint16_t language, const s
   for (const std::string& tag : tags) {
     if (tag.find("zh-Hans") == std::string::npos) continue;
     const std::string key = std::string(kUserProfileKey) + "\\" + tag;
-    if (tag.empty() || !hkcu.KeyExists(key)) continue;
+    if (!hkcu.KeyExists(key)) continue;
     const std::uint32_t position = ReadDword(hkcu, key, name, 0);
     if (position == 1) continue;
     for (const auto& [value_name, value] : hkcu.Values(key)) {
@@ -191,8 +209,10 @@ std::string UserProfileValueName(std::uint16_t language, const base::Guid& clsid
   return name;
 }
 
-std::uint32_t FindInputMethodLayout() {
-  const RegistryHive hklm = Registry::Default().Read(Hive::kLocalMachine);
+namespace {
+
+// The layout whose IME file is "TovirInput.ime", compared without regard to case; 0 when none.
+std::uint32_t ImeFileLayout(const RegistryHive& hklm) {
   for (const std::string& name : hklm.SubKeyNames(kKeyboardLayoutsKey)) {
     const std::string key = std::string(kKeyboardLayoutsKey) + "\\" + name;
     if (EqualsNoCase(ReadText(hklm, key, "Ime File"), kImeFileName)) {
@@ -202,19 +222,23 @@ std::uint32_t FindInputMethodLayout() {
   return 0;
 }
 
+}  // namespace
+
+std::uint32_t FindInputMethodLayout() {
+  return ImeFileLayout(Registry::Default().Read(Hive::kLocalMachine));
+}
+
 InputMethodProfile GetInputMethodProfile() {
   InputMethodProfile record;
   if (IsWindows8OrLater()) {
     record.clsid = kTextServiceClsid;
     record.profile = kLanguageProfileGuid;
   }
-  record.layout = FindInputMethodLayout();
-  if (record.layout != 0) CompleteProfile(&record);
+  // One read of the machine hive serves the layout scan and the completion.
+  const RegistryHive hklm = Registry::Default().Read(Hive::kLocalMachine);
+  record.layout = ImeFileLayout(hklm);
+  if (record.layout != 0) Complete(hklm, &record);
   return record;
-}
-
-void CompleteProfile(InputMethodProfile* record) {
-  Complete(Registry::Default().Read(Hive::kLocalMachine), record);
 }
 
 std::vector<InputMethodProfile> ReadLanguageProfiles(std::uint16_t language) {
@@ -300,10 +324,10 @@ void WriteLanguageList(std::vector<InputMethodProfile> list, std::uint16_t langu
   const bool xp = IsXp();
   Registry::Default().Edit(Hive::kCurrentUser, [&](RegistryHive& hkcu) {
     // The preload list: the language's input methods first, then the other languages'.
-    std::vector<std::uint32_t> numbers;
+    std::vector<std::string> preload;
     std::set<std::uint32_t> taken;
     auto add = [&](std::uint32_t number) {
-      if (number != 0 && taken.insert(number).second) numbers.push_back(number);
+      if (number != 0 && taken.insert(number).second) preload.push_back(base::NumberToText(number));
     };
     for (const InputMethodProfile& record : list) {
       add(InputMethodProfile::IsZero(record.clsid) ? record.layout : record.language);
@@ -311,12 +335,7 @@ void WriteLanguageList(std::vector<InputMethodProfile> list, std::uint16_t langu
     for (std::uint32_t layout : PreloadLayouts(hkcu)) {
       if ((layout & 0xFFFF) != language) add(NormaliseLayout(layout));
     }
-    hkcu.CreateKey(kPreloadKey);
-    for (const auto& [name, value] : hkcu.Values(kPreloadKey)) hkcu.DeleteValue(kPreloadKey, name);
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-      hkcu.SetValue(kPreloadKey, std::to_string(i + 1),
-                    RegValue::Sz(base::NumberToText(numbers[i])));
-    }
+    RewritePreload(hkcu, preload);
     if (xp) return true;
     // The text-service sort order of the language.
     const std::string sort_order = SortOrderKey(language);
@@ -361,22 +380,15 @@ std::uint32_t WritePreloadList(const std::vector<InputMethodProfile>& list,
     }
   }
   bool written = registry.Edit(Hive::kCurrentUser, [&](RegistryHive& hkcu) {
-    std::vector<std::string> others;
-    for (int n = 1;; ++n) {
-      auto value = hkcu.GetValue(kPreloadKey, std::to_string(n));
-      if (!value || !IsText(*value)) break;
-      if ((base::TextToNumber(value->text) & 0xFFFF) != language) others.push_back(value->text);
-    }
-    hkcu.CreateKey(kPreloadKey);
-    for (const auto& [name, value] : hkcu.Values(kPreloadKey)) hkcu.DeleteValue(kPreloadKey, name);
-    int n = 1;
+    // The records' layouts first, then the other languages' values as they are written.
+    std::vector<std::string> preload;
     for (std::uint32_t layout : layouts) {
-      if (layout == 0) continue;
-      hkcu.SetValue(kPreloadKey, std::to_string(n++), RegValue::Sz(base::NumberToText(layout)));
+      if (layout != 0) preload.push_back(base::NumberToText(layout));
     }
-    for (const std::string& other : others) {
-      hkcu.SetValue(kPreloadKey, std::to_string(n++), RegValue::Sz(other));
+    for (const std::string& text : PreloadTexts(hkcu)) {
+      if ((base::TextToNumber(text) & 0xFFFF) != language) preload.push_back(text);
     }
+    RewritePreload(hkcu, preload);
     return true;
   });
   return written ? 0 : kEFail;

@@ -76,10 +76,6 @@ std::uint32_t FindInputMethodLayout();
 // it has the layout (completed) when the IME file is registered.
 InputMethodProfile GetInputMethodProfile();
 
-// Fills in what the registry tells about a record of language kLanguageId: the text
-// service that substitutes a plain layout, or the layout a text service substitutes.
-void CompleteProfile(InputMethodProfile* record);
-
 // The input methods of `language` in the user's order, without later duplicates.
 std::vector<InputMethodProfile> ReadLanguageProfiles(std::uint16_t language);
 // The preload list's layouts that belong to `language`, completed.

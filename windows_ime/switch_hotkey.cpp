@@ -1,6 +1,7 @@
 #include "windows_ime/switch_hotkey.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,55 +49,70 @@ bool IsProfileEntry(const RegistryHive& hive, const std::string& key,
          EqualsNoCase(ReadText(hive, key, "Profile"), base::GuidToText(profile.profile));
 }
 
-struct Entry {
-  std::string name;
-  std::uint32_t id = 0;
-  std::optional<std::uint32_t> target;  // IMM entries
+// What an entry of a hotkey list is to the hotkey being written.
+struct Match {
+  bool keys_equal = false;  // it holds the same modifiers and key
+  bool mine = false;        // it belongs to the input method
 };
 
-// The first id of [first, last] that has no entry; `when_full` when all have one.
-std::uint32_t FirstFreeId(const RegistryHive& hive, const char* parent, std::uint32_t first,
-                          std::uint32_t last, std::uint32_t when_full) {
-  for (std::uint32_t id = first; id <= last; ++id) {
-    if (!hive.KeyExists(std::string(parent) + "\\" + IdName(id))) return id;
-  }
-  return when_full;
-}
+struct Room {
+  std::optional<std::uint32_t> kept_id;  // the entry that already holds the hotkey
+  std::uint32_t free_id = 0;             // else the id for the new entry
+};
 
-bool InRange(std::uint32_t id, std::uint32_t first, std::uint32_t last) {
-  return id >= first && id <= last;
+// Makes room in the hotkey list `parent` for the input method's hotkey. When entries of the
+// input method already hold the same keys, the first of them stays and the others go.
+// Otherwise every entry of an id in [first, last] that holds the same keys or belongs to the
+// input method goes (`on_remove`, when given, sees each just before), and the new entry
+// gets the first id of [first, last] without an entry, `when_full` when all have one.
+Room MakeRoom(RegistryHive& hive, const char* parent, std::uint32_t first, std::uint32_t last,
+              std::uint32_t when_full, const std::function<Match(const std::string&)>& match,
+              const std::function<void(const std::string&)>& on_remove) {
+  hive.CreateKey(parent);
+  auto key_of = [parent](const std::string& name) { return std::string(parent) + "\\" + name; };
+  std::vector<std::string> same, stale;
+  for (const std::string& name : hive.SubKeyNames(parent)) {
+    const Match m = match(key_of(name));
+    if (m.keys_equal && m.mine) {
+      same.push_back(name);
+    } else if (m.keys_equal || m.mine) {
+      stale.push_back(name);
+    }
+  }
+  Room room;
+  if (!same.empty()) {
+    room.kept_id = base::TextToNumber(same.front());
+    for (std::size_t i = 1; i < same.size(); ++i) hive.DeleteTree(key_of(same[i]));
+    return room;
+  }
+  for (const std::string& name : stale) {
+    const std::uint32_t id = base::TextToNumber(name);
+    if (id < first || id > last) continue;
+    if (on_remove) on_remove(key_of(name));
+    hive.DeleteTree(key_of(name));
+  }
+  room.free_id = when_full;
+  for (std::uint32_t id = first; id <= last; ++id) {
+    if (!hive.KeyExists(key_of(IdName(id)))) {
+      room.free_id = id;
+      break;
+    }
+  }
+  return room;
 }
 
 std::uint32_t WriteTsfHotkey(const InputMethodProfile& profile, const Hotkey& hotkey) {
   bool written = Registry::Default().Edit(Hive::kCurrentUser, [&](RegistryHive& hkcu) {
-    hkcu.CreateKey(kDirectSwitchKey);
-    std::vector<Entry> same, stale;
-    for (const std::string& name : hkcu.SubKeyNames(kDirectSwitchKey)) {
-      const std::string key = std::string(kDirectSwitchKey) + "\\" + name;
-      const bool keys_equal = HexText(hkcu, key, "Modifiers") == hotkey.modifiers &&
-                              HexText(hkcu, key, "VirtualKey") == hotkey.virtual_key;
-      const bool mine = IsProfileEntry(hkcu, key, profile);
-      Entry entry{name, base::TextToNumber(name), std::nullopt};
-      if (keys_equal && mine) {
-        same.push_back(entry);
-      } else if (keys_equal || mine) {
-        stale.push_back(entry);
-      }
-    }
-    if (!same.empty()) {
-      for (std::size_t i = 1; i < same.size(); ++i) {
-        hkcu.DeleteTree(std::string(kDirectSwitchKey) + "\\" + same[i].name);
-      }
-      return true;
-    }
-    for (const Entry& entry : stale) {
-      if (InRange(entry.id, kFirstTsfHotkeyId, kLastTsfHotkeyId)) {
-        hkcu.DeleteTree(std::string(kDirectSwitchKey) + "\\" + entry.name);
-      }
-    }
-    const std::uint32_t id =
-        FirstFreeId(hkcu, kDirectSwitchKey, kFirstTsfHotkeyId, kLastTsfHotkeyId, kLastTsfHotkeyId);
-    const std::string key = std::string(kDirectSwitchKey) + "\\" + IdName(id);
+    const Room room = MakeRoom(
+        hkcu, kDirectSwitchKey, kFirstTsfHotkeyId, kLastTsfHotkeyId, kLastTsfHotkeyId,
+        [&](const std::string& key) {
+          return Match{HexText(hkcu, key, "Modifiers") == hotkey.modifiers &&
+                           HexText(hkcu, key, "VirtualKey") == hotkey.virtual_key,
+                       IsProfileEntry(hkcu, key, profile)};
+        },
+        nullptr);
+    if (room.kept_id) return true;
+    const std::string key = std::string(kDirectSwitchKey) + "\\" + IdName(room.free_id);
     hkcu.SetValue(key, "CLSID", RegValue::Sz(base::GuidToText(profile.clsid)));
     hkcu.SetValue(key, "Profile", RegValue::Sz(base::GuidToText(profile.profile)));
     hkcu.SetValue(key, "PreservedKeyId", RegValue::Sz(kPreservedKeyId));
@@ -120,57 +136,41 @@ std::uint32_t RegisterImmHotkey(std::uint32_t id, const Hotkey& hotkey, std::uin
 
 std::uint32_t WriteImmHotkey(const InputMethodProfile& profile, const Hotkey& hotkey) {
   const std::uint32_t layout = profile.layout;
-  const std::vector<InputMethodProfile> languages = ReadLanguageProfiles(kLanguageId);
-  std::optional<std::uint32_t> kept_id;  // the first entry already holding the hotkey
+  Room room;
   std::vector<std::uint32_t> freed_targets;
-  std::uint32_t free_id = kFirstImmHotkeyId;
   bool opened = Registry::Default().Edit(Hive::kCurrentUser, [&](RegistryHive& hkcu) {
-    hkcu.CreateKey(kImmHotKeysKey);
-    std::vector<Entry> same, stale;
-    for (const std::string& name : hkcu.SubKeyNames(kImmHotKeysKey)) {
-      const std::string key = std::string(kImmHotKeysKey) + "\\" + name;
-      const bool keys_equal = ReadBinaryNumber(hkcu, key, "Key Modifiers") == hotkey.modifiers &&
-                              ReadBinaryNumber(hkcu, key, "Virtual Key") == hotkey.virtual_key;
-      const std::optional<std::uint32_t> target = ReadBinaryNumber(hkcu, key, "Target IME");
-      const bool mine = target == layout;
-      Entry entry{name, base::TextToNumber(name), target};
-      if (keys_equal && mine) {
-        same.push_back(entry);
-      } else if (keys_equal || mine) {
-        stale.push_back(entry);
-      }
-    }
-    if (!same.empty()) {
-      kept_id = same.front().id;
-      for (std::size_t i = 1; i < same.size(); ++i) {
-        hkcu.DeleteTree(std::string(kImmHotKeysKey) + "\\" + same[i].name);
-      }
-      return true;
-    }
-    for (const Entry& entry : stale) {
-      if (!InRange(entry.id, kFirstImmHotkeyId, kLastImmHotkeyId)) continue;
-      hkcu.DeleteTree(std::string(kImmHotKeysKey) + "\\" + entry.name);
-      if (entry.target) freed_targets.push_back(*entry.target);
-    }
-    free_id =
-        FirstFreeId(hkcu, kImmHotKeysKey, kFirstImmHotkeyId, kLastImmHotkeyId, kFirstImmHotkeyId);
+    room = MakeRoom(
+        hkcu, kImmHotKeysKey, kFirstImmHotkeyId, kLastImmHotkeyId, kFirstImmHotkeyId,
+        [&](const std::string& key) {
+          return Match{ReadBinaryNumber(hkcu, key, "Key Modifiers") == hotkey.modifiers &&
+                           ReadBinaryNumber(hkcu, key, "Virtual Key") == hotkey.virtual_key,
+                       ReadBinaryNumber(hkcu, key, "Target IME") == layout};
+        },
+        [&](const std::string& key) {
+          if (auto target = ReadBinaryNumber(hkcu, key, "Target IME")) {
+            freed_targets.push_back(*target);
+          }
+        });
     return true;
   });
   if (!opened) return HresultFromError(platform::kErrorBadDatabase);
-  if (kept_id) return RegisterImmHotkey(*kept_id, hotkey, layout);
+  if (room.kept_id) return RegisterImmHotkey(*room.kept_id, hotkey, layout);
 
-  // Layouts whose hotkey went away are loaded again, so that the system forgets it.
+  // Plain layouts whose hotkey went away are loaded again, so that the system forgets it.
+  // The language list is read only when there are such layouts.
+  const std::vector<InputMethodProfile> languages =
+      freed_targets.empty() ? std::vector<InputMethodProfile>{} : ReadLanguageProfiles(kLanguageId);
   for (std::uint32_t target : freed_targets) {
     bool plain = std::any_of(languages.begin(), languages.end(), [&](const InputMethodProfile& r) {
       return InputMethodProfile::IsZero(r.clsid) && r.layout == target;
     });
     if (plain) ReloadLayout(target);
   }
-  if (std::uint32_t result = RegisterImmHotkey(free_id, hotkey, layout); result != 0) {
+  if (std::uint32_t result = RegisterImmHotkey(room.free_id, hotkey, layout); result != 0) {
     return result;
   }
   Registry::Default().Edit(Hive::kCurrentUser, [&](RegistryHive& hkcu) {
-    const std::string key = std::string(kImmHotKeysKey) + "\\" + IdName(free_id);
+    const std::string key = std::string(kImmHotKeysKey) + "\\" + IdName(room.free_id);
     hkcu.SetValue(key, "Key Modifiers", BinaryNumber(hotkey.modifiers));
     hkcu.SetValue(key, "Virtual Key", BinaryNumber(hotkey.virtual_key));
     hkcu.SetValue(key, "Target IME", BinaryNumber(layout));

@@ -7,8 +7,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace crash_record;
+using testing_support::ReadFile;
 
 std::uint32_t Get32(const std::string& bytes, std::size_t at) {
   std::uint32_t value = 0;
@@ -41,13 +40,6 @@ std::u16string Text16(const std::string& bytes, std::size_t at, std::size_t unit
     text.push_back(unit);
   }
   return text;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 struct Crash {
