@@ -14,16 +14,6 @@
 namespace config {
 namespace {
 
-// "<name>" of the customisation file "<name>.custom.yaml" of a configuration: a schema's
-// customisation drops ".schema".
-std::string CustomName(const std::string& config_id) {
-  constexpr std::string_view kSchema = ".schema";
-  if (config_id.size() > kSchema.size() && config_id.ends_with(kSchema)) {
-    return config_id.substr(0, config_id.size() - kSchema.size());
-  }
-  return config_id;
-}
-
 // Where a user configuration is saved: the file itself, or the file a symbolic link in its
 // place points to (a user may keep it elsewhere), which the rename must not replace.
 std::filesystem::path SaveTarget(const std::filesystem::path& file) {
@@ -34,6 +24,14 @@ std::filesystem::path SaveTarget(const std::filesystem::path& file) {
 }
 
 }  // namespace
+
+std::string CustomName(const std::string& config_id) {
+  constexpr std::string_view kSchema = ".schema";
+  if (config_id.size() > kSchema.size() && config_id.ends_with(kSchema)) {
+    return config_id.substr(0, config_id.size() - kSchema.size());
+  }
+  return config_id;
+}
 
 void MakeNewerThanLastBuild(const std::string& config_id) {
   const std::string dir = EngineUserDataDir();

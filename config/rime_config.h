@@ -128,6 +128,10 @@ class CustomSettings {
   std::unique_ptr<RimeConfig> view_;
 };
 
+// "<name>" of the customisation file "<name>.custom.yaml" of a configuration: a schema's
+// customisation drops ".schema" ("vexo_pinyin" for "vexo_pinyin.schema").
+std::string CustomName(const std::string& config_id);
+
 // The engine tells a changed customisation file by its modification time in whole seconds.
 // When the customisation file of `config_id` bears the very time that the last build of the
 // configuration recorded for it (it was saved again within that second), its time is moved

@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 #include <cstdlib>
 
+#include "dictionaries/user_dicts.h"
 #include "platform/message_box.h"
 #include "ui_toolkit/controls.h"
 
@@ -283,7 +284,7 @@ void CCustomPhraseDlg::SetRowEnabled(int row, bool enabled) {
 
 void CCustomPhraseDlg::RemoveRow(int row, const char* question) {
   if (row < 0 || static_cast<std::size_t>(row) >= list_.records().size()) return;
-  if (platform::ShowMessage(question, "确认", MbIcon::kNone, MbButtons::kOkCancel, this) !=
+  if (platform::ShowMessage(question, kConfirmTitle, MbIcon::kNone, MbButtons::kOkCancel, this) !=
       MbResult::kOk) {
     return;
   }

@@ -4,9 +4,9 @@
 #include <rime/lever/custom_settings.h>
 
 #include <sstream>
-#include <string_view>
 
 #include "config/key_bindings.h"
+#include "config/rime_config.h"
 
 namespace preview {
 namespace {
@@ -75,15 +75,6 @@ std::vector<std::pair<std::string, rime::an<rime::ConfigItem>>> DefaultExtras(
 
 }  // namespace
 
-std::string CustomFileName(const std::string& config_id) {
-  constexpr std::string_view kSchema = ".schema";
-  std::string name = config_id;
-  if (name.size() > kSchema.size() && name.ends_with(kSchema)) {
-    name.resize(name.size() - kSchema.size());
-  }
-  return name + ".custom.yaml";
-}
-
 std::vector<CustomFile> PendingCustomFiles(const config::SettingsObjects& settings,
                                            const WindowExtras& extras) {
   std::vector<CustomFile> files;
@@ -97,7 +88,7 @@ std::vector<CustomFile> PendingCustomFiles(const config::SettingsObjects& settin
     if (!engine_object->modified() && entries.empty()) continue;
     std::string text = Text(CustomConfigAccess::Of(engine_object));
     if (!entries.empty()) text = WithPatches(text, entries);
-    files.push_back({CustomFileName(object->id()), std::move(text)});
+    files.push_back({config::CustomName(object->id()) + ".custom.yaml", std::move(text)});
   }
   return files;
 }

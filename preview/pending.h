@@ -24,10 +24,6 @@ struct WindowExtras {
   std::optional<bool> punctuation_pairing;
 };
 
-// The customisation file name of a configuration ("pinyin.custom.yaml";
-// "vexo_pinyin.custom.yaml" for "vexo_pinyin.schema").
-std::string CustomFileName(const std::string& config_id);
-
 // The text each held settings object with unsaved changes would save now (its loaded
 // customisation and every change since), plus the confirm step's patches of "default".
 // Objects without changes are left out: the preview's copy of their file is the user's.

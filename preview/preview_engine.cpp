@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -249,7 +250,9 @@ class PreviewEngine {
     stale_.clear();
   }
 
+  // Notes a compilation in the reply. The schema list is read again afterwards.
   void Record(Snapshot* s, Clock::time_point start, const std::vector<std::string>& errors) {
+    schemas_.reset();
     s->deployed = true;
     s->deploy_ms += MillisecondsSince(start);
     s->deploy_errors.insert(s->deploy_errors.end(), errors.begin(), errors.end());
@@ -271,7 +274,6 @@ class PreviewEngine {
         stale_.insert(id);
       } else {
         stale_config_files_.insert(id + ".yaml");
-        stale_configs_ = true;
       }
     }
   }
@@ -305,7 +307,7 @@ class PreviewEngine {
   }
 
   bool NeedsCompiling(const std::string& schema) {
-    if (stale_configs_ || stale_.count(schema)) return true;
+    if (!stale_config_files_.empty() || stale_.count(schema)) return true;
     for (const std::string& d : Dependencies(schema)) {
       if (stale_.count(d)) return true;
     }
@@ -322,7 +324,6 @@ class PreviewEngine {
       api->deploy_config_file(file.c_str(), deployment::kConfigVersionKey);
     }
     stale_config_files_.clear();
-    stale_configs_ = false;
     std::vector<std::string> order = Dependencies(schema);
     order.push_back(schema);
     for (const std::string& id : order) {
@@ -349,21 +350,25 @@ class PreviewEngine {
     std::string id;
     defaults.GetString(wubi ? "schema/wubi" : "schema/pinyin", &id);
     if (KnownSchema(id)) return id;
-    const auto schemas = Schemas();
+    const auto& schemas = Schemas();
     return schemas.empty() ? std::string() : schemas.front().first;
   }
 
-  std::vector<std::pair<std::string, std::string>> Schemas() {
-    std::vector<std::pair<std::string, std::string>> out;
+  // The ids and names of the listed schemas. They come from the compiled files, so they are
+  // read once per compilation rather than for every reply (the engine opens every listed
+  // schema to name it).
+  const std::vector<std::pair<std::string, std::string>>& Schemas() {
+    if (schemas_) return *schemas_;
+    schemas_.emplace();
     RimeApi* api = config::Engine();
     RimeSchemaList list = {0, nullptr};
-    if (!api->get_schema_list(&list)) return out;
+    if (!api->get_schema_list(&list)) return *schemas_;
     for (size_t i = 0; i < list.size; ++i) {
-      out.emplace_back(list.list[i].schema_id ? list.list[i].schema_id : "",
-                       list.list[i].name ? list.list[i].name : "");
+      schemas_->emplace_back(list.list[i].schema_id ? list.list[i].schema_id : "",
+                             list.list[i].name ? list.list[i].name : "");
     }
     api->free_schema_list(&list);
-    return out;
+    return *schemas_;
   }
 
   bool KnownSchema(const std::string& id) {
@@ -435,8 +440,8 @@ class PreviewEngine {
   std::string schema_;
   std::set<std::string> stale_;
   std::set<std::string> stale_config_files_;
-  bool stale_configs_ = false;
   std::vector<Action> actions_;
+  std::optional<std::vector<std::pair<std::string, std::string>>> schemas_;
   std::set<std::string> pending_;  // names of the customisation files written as pending
 };
 

@@ -6,6 +6,7 @@
 #include <rapidjson/writer.h>
 
 #include <array>
+#include <functional>
 
 namespace preview {
 namespace {
@@ -58,50 +59,13 @@ class Reader {
   const std::string& error() const { return error_; }
 
   void Get(const char* key, std::string* out) {
-    if (const Value* v = Find(key)) {
-      if (v->IsString()) {
-        out->assign(v->GetString(), v->GetStringLength());
-      } else {
-        Fail(key);
-      }
-    }
+    Take(key, out, &Value::IsString,
+         [](const Value& v) { return std::string(v.GetString(), v.GetStringLength()); });
   }
-  void Get(const char* key, long* out) {
-    if (const Value* v = Find(key)) {
-      if (v->IsInt64()) {
-        *out = static_cast<long>(v->GetInt64());
-      } else {
-        Fail(key);
-      }
-    }
-  }
-  void Get(const char* key, int* out) {
-    if (const Value* v = Find(key)) {
-      if (v->IsInt()) {
-        *out = v->GetInt();
-      } else {
-        Fail(key);
-      }
-    }
-  }
-  void Get(const char* key, bool* out) {
-    if (const Value* v = Find(key)) {
-      if (v->IsBool()) {
-        *out = v->GetBool();
-      } else {
-        Fail(key);
-      }
-    }
-  }
-  void Get(const char* key, double* out) {
-    if (const Value* v = Find(key)) {
-      if (v->IsNumber()) {
-        *out = v->GetDouble();
-      } else {
-        Fail(key);
-      }
-    }
-  }
+  void Get(const char* key, long* out) { Take(key, out, &Value::IsInt64, &Value::GetInt64); }
+  void Get(const char* key, int* out) { Take(key, out, &Value::IsInt, &Value::GetInt); }
+  void Get(const char* key, bool* out) { Take(key, out, &Value::IsBool, &Value::GetBool); }
+  void Get(const char* key, double* out) { Take(key, out, &Value::IsNumber, &Value::GetDouble); }
   // A list of objects, each read by `each`.
   template <class F>
   void List(const char* key, F each) {
@@ -132,6 +96,14 @@ class Reader {
   }
 
  private:
+  // Reads the member with `as` when `is` accepts its type.
+  template <class T, class Is, class As>
+  void Take(const char* key, T* out, Is is, As as) {
+    const Value* v = Find(key);
+    if (!v) return;
+    if (!std::invoke(is, *v)) return Fail(key);
+    *out = static_cast<T>(std::invoke(as, *v));
+  }
   const Value* Find(const char* key) const {
     auto it = object_.FindMember(key);
     return it == object_.MemberEnd() ? nullptr : &it->value;
@@ -161,7 +133,7 @@ std::optional<Request::Op> ReadOp(Reader& r, std::string* error) {
   std::string name;
   r.Get("op", &name);
   auto op = OpFromName(name);
-  if (!op && !r.failed()) *error = "unknown op \"" + name + "\"";
+  if (!op) *error = r.failed() ? r.error() : "unknown op \"" + name + "\"";
   return op;
 }
 
@@ -223,10 +195,7 @@ std::optional<Request> DecodeRequest(std::string_view line, std::string* error) 
   Reader r(doc);
   Request q;
   auto op = ReadOp(r, error);
-  if (!op) {
-    if (r.failed()) *error = r.error();
-    return std::nullopt;
-  }
+  if (!op) return std::nullopt;
   q.op = *op;
   r.Get("id", &q.id);
   r.Get("user", &q.user_dir);
@@ -307,10 +276,7 @@ std::optional<Snapshot> DecodeSnapshot(std::string_view line, std::string* error
   Reader r(doc);
   Snapshot s;
   auto op = ReadOp(r, error);
-  if (!op) {
-    if (r.failed()) *error = r.error();
-    return std::nullopt;
-  }
+  if (!op) return std::nullopt;
   s.op = *op;
   r.Get("id", &s.id);
   r.Get("ok", &s.ok);

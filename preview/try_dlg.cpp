@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <algorithm>
+#include <iterator>
 
 #include "ui_toolkit/resources.h"
 
@@ -35,6 +37,33 @@ constexpr char kStopped[] = "预览已停止：";
 constexpr char kHintDeployed[] = "在下面打字，看看已部署的设置用起来怎样。";
 constexpr char kPage[] = "第 %1 页";
 
+// Keys whose keysym is not their character; a modifier key with the mask bit it sets.
+struct NamedKey {
+  int qt_key;
+  int keysym;
+  int own_modifier = 0;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {Qt::Key_Shift, 0xffe1, kShiftMask},
+    {Qt::Key_Control, 0xffe3, kControlMask},
+    {Qt::Key_Alt, 0xffe9, kAltMask},
+    {Qt::Key_Backspace, 0xff08},
+    {Qt::Key_Tab, 0xff09},
+    {Qt::Key_Return, 0xff0d},
+    {Qt::Key_Enter, 0xff0d},
+    {Qt::Key_Escape, 0xff1b},
+    {Qt::Key_Delete, 0xffff},
+    {Qt::Key_Home, 0xff50},
+    {Qt::Key_Left, 0xff51},
+    {Qt::Key_Up, 0xff52},
+    {Qt::Key_Right, 0xff53},
+    {Qt::Key_Down, 0xff54},
+    {Qt::Key_PageUp, kPageUp},
+    {Qt::Key_PageDown, kPageDown},
+    {Qt::Key_End, 0xff57},
+    {Qt::Key_Space, 0x20},
+};
+
 QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), utf8.size()); }
 
 }  // namespace
@@ -43,71 +72,18 @@ std::optional<EngineKey> EngineKeyOf(const QKeyEvent& event) {
   const bool release = event.type() == QEvent::KeyRelease;
   int own_modifier = 0;
   int code = 0;
-  switch (event.key()) {
-    case Qt::Key_Shift:
-      code = 0xffe1;
-      own_modifier = kShiftMask;
-      break;
-    case Qt::Key_Control:
-      code = 0xffe3;
-      own_modifier = kControlMask;
-      break;
-    case Qt::Key_Alt:
-      code = 0xffe9;
-      own_modifier = kAltMask;
-      break;
-    case Qt::Key_Backspace:
-      code = 0xff08;
-      break;
-    case Qt::Key_Tab:
-      code = 0xff09;
-      break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      code = 0xff0d;
-      break;
-    case Qt::Key_Escape:
-      code = 0xff1b;
-      break;
-    case Qt::Key_Delete:
-      code = 0xffff;
-      break;
-    case Qt::Key_Home:
-      code = 0xff50;
-      break;
-    case Qt::Key_Left:
-      code = 0xff51;
-      break;
-    case Qt::Key_Up:
-      code = 0xff52;
-      break;
-    case Qt::Key_Right:
-      code = 0xff53;
-      break;
-    case Qt::Key_Down:
-      code = 0xff54;
-      break;
-    case Qt::Key_PageUp:
-      code = kPageUp;
-      break;
-    case Qt::Key_PageDown:
-      code = kPageDown;
-      break;
-    case Qt::Key_End:
-      code = 0xff57;
-      break;
-    case Qt::Key_Space:
-      code = 0x20;
-      break;
-    default: {
-      // Printable ASCII: the keysym is the character.
-      const QString text = event.text();
-      if (text.size() == 1 && text[0].unicode() >= 0x21 && text[0].unicode() <= 0x7e) {
-        code = text[0].unicode();
-      } else if (event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z) {
-        // With Control the text is a control character: the letter's lower-case keysym.
-        code = 'a' + (event.key() - Qt::Key_A);
-      }
+  const auto named = std::ranges::find(kNamedKeys, event.key(), &NamedKey::qt_key);
+  if (named != std::end(kNamedKeys)) {
+    code = named->keysym;
+    own_modifier = named->own_modifier;
+  } else {
+    // Printable ASCII: the keysym is the character.
+    const QString text = event.text();
+    if (text.size() == 1 && text[0].unicode() >= 0x21 && text[0].unicode() <= 0x7e) {
+      code = text[0].unicode();
+    } else if (event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z) {
+      // With Control the text is a control character: the letter's lower-case keysym.
+      code = 'a' + (event.key() - Qt::Key_A);
     }
   }
   if (code == 0) return std::nullopt;

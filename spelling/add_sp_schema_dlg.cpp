@@ -14,17 +14,15 @@ namespace {
 // The first item of the key list: the part goes on no key.
 constexpr char kNoKey[] = "-";
 
-QString Layout() {
-  RegisterKeyCell();
-  return "dlg_shuangpin_add";
-}
-
 }  // namespace
 
 CAddNewSPSchema::CAddNewSPSchema(config::CustomSettings& pinyin,
                                  config::CustomSettings& pinyin_rules, SchemeTable& table,
                                  QWidget* owner)
-    : Dialog(Layout(), owner), pinyin_(pinyin), pinyin_rules_(pinyin_rules), table_(table) {
+    : Dialog(KeyCellLayout("dlg_shuangpin_add"), owner),
+      pinyin_(pinyin),
+      pinyin_rules_(pinyin_rules),
+      table_(table) {
   if (!loaded()) return;
   edit_name_ = Control<QLineEdit>("edit_disaname");
   combo_template_ = Control<QComboBox>("combo_pinyinschemes");

@@ -41,11 +41,12 @@ void KeyCell::Show(const ShuangPinKey& face) {
   setAccessibleName(spoken);
 }
 
-void RegisterKeyCell() {
-  static bool registered = false;
-  if (registered) return;
-  ui_toolkit::RegisterControlType("KeyCell", [](QWidget* parent) { return new KeyCell(parent); });
-  registered = true;
+QString KeyCellLayout(const char* name) {
+  [[maybe_unused]] static const bool registered = [] {
+    ui_toolkit::RegisterControlType("KeyCell", [](QWidget* parent) { return new KeyCell(parent); });
+    return true;
+  }();
+  return name;
 }
 
 void ShowKeyboard(QWidget* root, const ShuangPinScheme& scheme) {

@@ -18,8 +18,9 @@ class KeyCell : public QFrame {
   void Show(const ShuangPinKey& face);
 };
 
-// Makes "KeyCell" known to the layout loader (once).
-void RegisterKeyCell();
+// The layout `name`, with "KeyCell" made known to the layout loader first (once): the
+// layout argument of a dialog whose layout places key cells.
+QString KeyCellLayout(const char* name);
 
 // Shows every key of `scheme` in the key cells under `root`.
 void ShowKeyboard(QWidget* root, const ShuangPinScheme& scheme);

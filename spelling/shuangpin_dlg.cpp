@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QSignalBlocker>
 
 #include "config/pinyin_scheme.h"
 #include "platform/message_box.h"
@@ -9,20 +10,11 @@
 #include "spelling/key_cell.h"
 
 namespace spelling {
-namespace {
 
 using config::Store;
 
-// Registers the key cells before the base class loads the layout.
-QString Layout() {
-  RegisterKeyCell();
-  return "dlg_shuangpin";
-}
-
-}  // namespace
-
 CShuangPinDlg::CShuangPinDlg(config::SettingsObjects& settings, std::string current, QWidget* owner)
-    : Dialog(Layout(), owner),
+    : Dialog(KeyCellLayout("dlg_shuangpin"), owner),
       settings_(settings),
       table_(TheSchemeTable()),
       current_(std::move(current)) {
@@ -43,11 +35,15 @@ void CShuangPinDlg::OnInitDialog() {
     BuildSchemeTable(table_, settings_.Config(Store::kPinyin),
                      settings_.Config(Store::kPinyinRules));
   }
-  for (const auto& [name, scheme] : table_) {
-    combo_->addItem(QString::fromStdString(name));
-    if (scheme.id == current_) combo_->setCurrentIndex(combo_->count() - 1);
+  {
+    // Filled without showing each selection on the way; the first item is selected by
+    // adding it, the current one (when listed) afterwards.
+    const QSignalBlocker blocker(combo_);
+    for (const auto& [name, scheme] : table_) {
+      combo_->addItem(QString::fromStdString(name));
+      if (scheme.id == current_) combo_->setCurrentIndex(combo_->count() - 1);
+    }
   }
-  // The first item is selected by adding it; show the current one in any case.
   OnSchemeSelected();
   Control<QAbstractButton>("chk_use_quanpin")
       ->setChecked(RememberedResetValue(settings_.Config(Store::kDefault)) == 1);

@@ -3,7 +3,6 @@
 // user dictionaries go out to a file and come back, the custom phrase dialog's changes are
 // deployed, and the page's other buttons.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,6 +22,7 @@
 #include "settings_ui/main_dlg.h"
 #include "tests/support/run_program.h"
 #include "tests/support/service_peer.h"
+#include "tests/support/shipped_sandbox.h"
 #include "tests/support/test_env.h"
 #include "tests/support/ui_support.h"
 
@@ -40,43 +40,9 @@ using testing_support::WriteFile;
 constexpr char kNewWord[] = "犇羴鱻";
 constexpr char kNewWordKeys[] = "benshanxian";
 
-// The engine of this process keeps the folders of its first set-up: one user folder,
-// "<root>/data/TovirInput", emptied before every test. The data home of each test points at
-// "<root>/data", so the "compile_imports" child finds the same folder.
-class Sandbox {
- public:
-  static Sandbox& Get() {
-    static Sandbox* sandbox = new Sandbox;  // lives as long as the engine
-    return *sandbox;
-  }
-  const fs::path& data_home() const { return data_home_; }
-  fs::path user_dir() const { return data_home_ / "TovirInput"; }
-  void Reset() {
-    std::error_code ec;
-    fs::remove_all(user_dir(), ec);
-    fs::create_directories(user_dir());
-  }
-
- private:
-  Sandbox() {
-    std::string pattern = (fs::temp_directory_path() / "tovir-dictpage-").string() + "XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
-    data_home_ = root_ / "data";
-    fs::create_directories(root_ / "log");
-    fs::create_directories(user_dir());
-    testing_support::ScopedEnvVar tmpdir("TMPDIR", (root_ / "log").string());
-    if (!deployment::Deployer().Setup(user_dir().string(), TOVIR_DATA_DIR)) {
-      throw std::runtime_error("the engine cannot be set up");
-    }
-    atexit([] {
-      std::error_code ec;
-      fs::remove_all(Get().root_, ec);
-    });
-  }
-  fs::path root_;
-  fs::path data_home_;
-};
+// The engine of this process over the shipped data; the data home of each test is the
+// sandbox's, so the "compile_imports" child finds the same user folder.
+using Sandbox = testing_support::ShippedDataSandbox;
 
 class DictionaryPageTest : public testing::Test {
  protected:

@@ -32,7 +32,7 @@ ShippedDataSandbox::ShippedDataSandbox() {
   std::string pattern = (fs::temp_directory_path() / "tovir-shipped-").string() + "XXXXXX";
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   root_ = pattern;
-  user_dir_ = root_ / "user";
+  user_dir_ = root_ / "data" / "TovirInput";
   fs::create_directories(root_ / "log");
   fs::create_directories(user_dir_);
   // The engine's log files go to the temporary folder of its set-up.
