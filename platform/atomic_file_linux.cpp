@@ -29,16 +29,13 @@ pid_t TemporaryOwner(std::string_view name) {
 
 bool ProcessRuns(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
 
-void RemoveLeftovers(const std::filesystem::path& folder, std::string_view stem) {
+// Removes the leftovers in `folder` whose names begin with `prefix` ("" for all of them).
+void RemoveLeftovers(const std::filesystem::path& folder, const std::string& prefix) {
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
        it.increment(ec)) {
     std::string name = it->path().filename().string();
-    if (!stem.empty() && (name.size() <= stem.size() + kTempInfix.size() ||
-                          name.compare(0, stem.size(), stem) != 0 ||
-                          name.compare(stem.size(), kTempInfix.size(), kTempInfix) != 0)) {
-      continue;
-    }
+    if (!name.starts_with(prefix)) continue;
     pid_t owner = TemporaryOwner(name);
     if (owner == 0 || ProcessRuns(owner)) continue;
     if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
@@ -82,7 +79,8 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view con
 void RemoveLeftoverTemporaries(const std::filesystem::path& path) {
   std::string stem = path.filename().string();
   if (stem.empty()) return;
-  RemoveLeftovers(path.parent_path().empty() ? "." : path.parent_path(), stem);
+  RemoveLeftovers(path.parent_path().empty() ? "." : path.parent_path(),
+                  stem + std::string(kTempInfix));
 }
 
 void RemoveLeftoverTemporariesIn(const std::filesystem::path& folder) {

@@ -14,9 +14,8 @@ std::string Hex8(std::uint32_t value) {
   return text;
 }
 
-std::string RecordKey(const std::string& sub) {
-  return sub.empty() ? std::string(kSystemRecordKey) : std::string(kSystemRecordKey) + "\\" + sub;
-}
+// The key under kSystemRecordKey where a call is recorded.
+std::string RecordKey(const std::string& sub) { return std::string(kSystemRecordKey) + "\\" + sub; }
 
 bool Record(const std::function<bool(RegistryHive&)>& change) {
   return Registry::Default().Edit(Hive::kCurrentUser, change);

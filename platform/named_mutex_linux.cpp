@@ -77,6 +77,12 @@ NamedMutex::Outcome NamedMutex::Create(std::string_view name) {
   };
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return fail(system_error("opened"));
+  // A refused lock: `busy` when another holder has it (errno still tells the failure).
+  auto refused = [&](bool busy) {
+    const Outcome outcome = busy ? Outcome::kAlreadyExists : fail(system_error("locked"));
+    close(fd);
+    return outcome;
+  };
   // The flock decides between creators (and answers those who still check with flock);
   // the open file description lock is what a check queries. A creator that holds the flock
   // is alone, so the second lock can only be refused while another creator is between its
@@ -85,25 +91,9 @@ NamedMutex::Outcome NamedMutex::Create(std::string_view name) {
   do {
     rc = flock(fd, LOCK_EX | LOCK_NB);
   } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    if (errno == EWOULDBLOCK) {
-      close(fd);
-      return Outcome::kAlreadyExists;
-    }
-    auto failure = system_error("locked");
-    close(fd);
-    return fail(failure);
-  }
+  if (rc != 0) return refused(errno == EWOULDBLOCK);
   struct flock lock = WholeFileWriteLock();
-  if (LockCall(fd, F_OFD_SETLK, &lock) != 0) {
-    if (errno == EAGAIN || errno == EACCES) {
-      close(fd);
-      return Outcome::kAlreadyExists;
-    }
-    auto failure = system_error("locked");
-    close(fd);
-    return fail(failure);
-  }
+  if (LockCall(fd, F_OFD_SETLK, &lock) != 0) return refused(errno == EAGAIN || errno == EACCES);
   fd_ = fd;
   return Outcome::kCreated;
 }

@@ -91,13 +91,14 @@ RuntimeDirCheck CheckRuntimeDir() {
                      "XDG_RUNTIME_DIR to a private folder of yours, usually " +
                          Quoted(session_dir) + "."
                    : " Remove it and start again.";
-  auto refuse = [](std::string problem) {
-    return RuntimeDirCheck{std::nullopt, std::move(problem)};
+  // Every refusal names the folder first.
+  auto refuse = [&dir](const std::string& problem) {
+    return RuntimeDirCheck{std::nullopt, "the runtime folder " + Quoted(dir) + problem};
   };
 
   if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
     int error = errno;
-    std::string what = "the runtime folder " + Quoted(dir) + " cannot be made: ";
+    const std::string what = " cannot be made: ";
     struct stat base_st {};
     if (!base.empty() && (error == ENOENT || error == ENOTDIR) &&
         (stat(base.c_str(), &base_st) != 0 || !S_ISDIR(base_st.st_mode))) {
@@ -112,24 +113,21 @@ RuntimeDirCheck CheckRuntimeDir() {
   }
   struct stat st {};
   if (lstat(dir.c_str(), &st) != 0) {
-    return refuse("the runtime folder " + Quoted(dir) +
-                  " cannot be examined: " + std::strerror(errno) + ".");
+    return refuse(std::string(" cannot be examined: ") + std::strerror(errno) + ".");
   }
   if (st.st_uid != uid) {
-    return refuse("the runtime folder " + Quoted(dir) + " belongs to another user (uid " +
-                  std::to_string(st.st_uid) + "), so it cannot hold this user's private files." +
-                  other_folder);
+    return refuse(" belongs to another user (uid " + std::to_string(st.st_uid) +
+                  "), so it cannot hold this user's private files." + other_folder);
   }
   if (S_ISLNK(st.st_mode)) {
-    return refuse("the runtime folder " + Quoted(dir) +
-                  " is a symbolic link; a private folder must be a real folder." + other_folder);
+    return refuse(" is a symbolic link; a private folder must be a real folder." + other_folder);
   }
   if (!S_ISDIR(st.st_mode)) {
-    return refuse("the runtime folder " + Quoted(dir) + " is not a folder." + other_folder);
+    return refuse(" is not a folder." + other_folder);
   }
   if ((st.st_mode & 077) != 0 && chmod(dir.c_str(), 0700) != 0) {
-    return refuse("the runtime folder " + Quoted(dir) +
-                  " cannot be made private (mode 0700): " + std::strerror(errno) + ".");
+    return refuse(std::string(" cannot be made private (mode 0700): ") + std::strerror(errno) +
+                  ".");
   }
   return RuntimeDirCheck{dir, {}};
 }

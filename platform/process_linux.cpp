@@ -13,16 +13,25 @@
 extern char** environ;
 
 namespace platform {
+namespace {
 
-std::optional<pid_t> StartProcess(const std::vector<std::string>& argv) {
+// Starts the program found on the search path with `actions` (null for none).
+std::optional<pid_t> Spawn(const std::vector<std::string>& argv,
+                           const posix_spawn_file_actions_t* actions) {
   if (argv.empty()) return std::nullopt;
   std::vector<char*> args;
   for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   pid_t pid = 0;
-  int rc = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+  int rc = posix_spawnp(&pid, args[0], actions, nullptr, args.data(), environ);
   if (rc != 0) return std::nullopt;
   return pid;
+}
+
+}  // namespace
+
+std::optional<pid_t> StartProcess(const std::vector<std::string>& argv) {
+  return Spawn(argv, nullptr);
 }
 
 int WaitProcess(pid_t pid) {
@@ -52,18 +61,14 @@ std::optional<ChildChannel> StartProcessWithChannel(const std::vector<std::strin
   // child.
   posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-  std::vector<char*> args;
-  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  std::optional<pid_t> pid = Spawn(argv, &actions);
   posix_spawn_file_actions_destroy(&actions);
   close(ends[1]);
-  if (rc != 0) {
+  if (!pid) {
     close(ends[0]);
     return std::nullopt;
   }
-  return ChildChannel{pid, ends[0]};
+  return ChildChannel{*pid, ends[0]};
 }
 
 bool SendAll(int channel, const std::string& data) {

@@ -103,10 +103,10 @@ TEST_F(ConfigCommandTest, ClearHotkeyOfAnUnregisteredInputMethodFailsBeforeTheOp
 TEST_F(ConfigCommandTest, ClearHotkeyRemovesTheInputMethodsEntries) {
   const std::string ours = std::string(windows_ime::kDirectSwitchKey) + "\\00001000";
   const std::string other = std::string(windows_ime::kDirectSwitchKey) + "\\00001001";
-  SetSz(kHkcu, ours, "CLSID", base::GuidToText(windows_ime::kTextServiceClsid));
-  SetSz(kHkcu, ours, "Profile", base::GuidToText(windows_ime::kLanguageProfileGuid));
-  SetSz(kHkcu, other, "CLSID", base::GuidToText(testing_support::kOtherClsid));
-  SetSz(kHkcu, other, "Profile", base::GuidToText(testing_support::kOtherProfile));
+  AddTsf(0x1000, base::GuidToText(windows_ime::kTextServiceClsid),
+         base::GuidToText(windows_ime::kLanguageProfileGuid), 0xC002, 0x41);
+  AddTsf(0x1001, base::GuidToText(testing_support::kOtherClsid),
+         base::GuidToText(testing_support::kOtherProfile), 0xC002, 0x42);
   EXPECT_EQ(Run({"/setcfg", "--clearhotkey"}), 0);
   EXPECT_FALSE(reg().KeyExists(kHkcu, ours));
   EXPECT_TRUE(reg().KeyExists(kHkcu, other));

@@ -54,11 +54,8 @@ class HotkeyPageTest : public testing_support::RegistryTest {
     return w.Control<QPushButton>("btn_ok")->isEnabled();
   }
   void AddOurTsfHotkey(std::uint32_t modifiers, std::uint32_t key) {
-    const std::string sub = std::string(kDirectSwitchKey) + "\\00001000";
-    SetSz(kHkcu, sub, "CLSID", base::GuidToText(kTextServiceClsid));
-    SetSz(kHkcu, sub, "Profile", base::GuidToText(kLanguageProfileGuid));
-    SetSz(kHkcu, sub, "Modifiers", base::NumberToText(modifiers));
-    SetSz(kHkcu, sub, "VirtualKey", base::NumberToText(key));
+    AddTsf(0x1000, base::GuidToText(kTextServiceClsid), base::GuidToText(kLanguageProfileGuid),
+           modifiers, key);
   }
   std::string OurTsfHotkey() {
     InputMethodProfile profile = GetInputMethodProfile();

@@ -15,6 +15,7 @@
 #include "platform/os_version.h"
 #include "platform/registry.h"
 #include "tests/support/test_env.h"
+#include "windows_ime/switch_hotkey.h"
 
 namespace testing_support {
 
@@ -74,6 +75,16 @@ class RegistryTest : public testing::Test {
                            base::GuidToText(clsid).c_str(), language,
                            base::GuidToText(profile).c_str()),
           "SubstituteLayout", layout);
+  }
+  // A direct-switch hotkey entry under `id`, its values as the system keeps them.
+  void AddTsf(std::uint32_t id, const std::string& clsid, const std::string& profile,
+              std::uint32_t modifiers, std::uint32_t key) {
+    const std::string sub =
+        std::string(windows_ime::kDirectSwitchKey) + "\\" + base::NumberToText(id);
+    SetSz(kHkcu, sub, "CLSID", clsid);
+    SetSz(kHkcu, sub, "Profile", profile);
+    SetSz(kHkcu, sub, "Modifiers", base::NumberToText(modifiers));
+    SetSz(kHkcu, sub, "VirtualKey", base::NumberToText(key));
   }
   // What the platform layer recorded under its key.
   std::string Recorded(const std::string& sub, const std::string& name) {

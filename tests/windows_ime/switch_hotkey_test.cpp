@@ -20,14 +20,6 @@ const std::string kOurProfile = base::GuidToText(kLanguageProfileGuid);
 
 class HotkeyTest : public testing_support::RegistryTest {
  public:
-  void AddTsf(std::uint32_t id, const std::string& clsid, const std::string& profile,
-              std::uint32_t modifiers, std::uint32_t key) {
-    const std::string sub = std::string(kDirectSwitchKey) + "\\" + base::NumberToText(id);
-    SetSz(kHkcu, sub, "CLSID", clsid);
-    SetSz(kHkcu, sub, "Profile", profile);
-    SetSz(kHkcu, sub, "Modifiers", base::NumberToText(modifiers));
-    SetSz(kHkcu, sub, "VirtualKey", base::NumberToText(key));
-  }
   static platform::RegValue Bin(std::uint32_t v) {
     return platform::RegValue::Binary(
         {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)});
