@@ -254,9 +254,7 @@ void CTryDlg::OnReadable() {
     if (!s.commit.empty()) edit_->insert(Text(s.commit));
     if (!s.ok && s.id == 0 && !client_.running()) {
       status_->setText(kStopped + Text(s.error));
-      DropNotifier();
-      unanswered_.clear();
-      outstanding_ = 0;
+      StopPreview();
       continue;
     }
     if (update) ShowStatus(s);

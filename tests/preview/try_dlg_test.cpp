@@ -4,11 +4,13 @@
 #include "preview/try_dlg.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "deployment/deployer.h"
@@ -121,6 +123,32 @@ TEST(TryDlgTest, KeyBindingChoicesReachThePreviewBeforeTheConfirm) {
   EXPECT_FALSE(fs::exists(scratch));
   window.Control<QAbstractButton>("btn_cancel")->click();
   platform::SetProgramDirForTesting(std::nullopt);
+}
+
+// An engine that dies is reported on the status line; the box holds nothing of it after.
+TEST(TryDlgTest, ALostEngineIsReportedAndLeavesNothingBehind) {
+  testing_support::EnsureQtApplication();
+  preview::CTryDlg::Options options;
+  options.program = TOVIR_DEPLOYER_PATH;
+  options.user_dir = preview_test::UserDir().string();
+  options.shared_dir = TOVIR_DATA_DIR;
+  options.deployed_state = true;
+  preview::CTryDlg box(std::move(options));
+  ASSERT_TRUE(box.loaded());
+  box.show();
+  ASSERT_TRUE(box.Start());
+  ASSERT_TRUE(box.WaitIdle(kWaitMs));
+  const fs::path scratch = box.client().scratch();
+  kill(box.client().engine_pid(), SIGKILL);
+  Type(box, "a");
+  box.WaitIdle(kWaitMs);  // the key's request ends with the engine
+  EXPECT_FALSE(box.client().running());
+  EXPECT_TRUE(box.WaitIdle(0)) << "a request still waits for the lost engine";
+  EXPECT_FALSE(fs::exists(scratch));
+  EXPECT_TRUE(box.Control<QLabel>("txt_try_status")->text().startsWith("预览已停止："));
+  // Typing goes on into the line alone.
+  Type(box, "b");
+  EXPECT_EQ(box.Control<QLineEdit>("edit_try")->text(), "b");
 }
 
 TEST(TryDlgTest, KeysReachTheEngineAsKeysymsWithItsModifierMask) {
