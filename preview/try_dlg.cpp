@@ -215,10 +215,10 @@ void CTryDlg::OnCancel() {
   ui_toolkit::Dialog::OnCancel();
 }
 
-void CTryDlg::SendKey(const EngineKey& key) {
+void CTryDlg::SendKey(const EngineKey& key, std::unique_ptr<QKeyEvent> press) {
   client_.Key(key.code, key.mask);
   ++outstanding_;
-  unanswered_.push_back(nullptr);
+  unanswered_.push_back(std::move(press));
 }
 
 bool CTryDlg::eventFilter(QObject* watched, QEvent* event) {
@@ -226,12 +226,10 @@ bool CTryDlg::eventFilter(QObject* watched, QEvent* event) {
       (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
     auto* key_event = static_cast<QKeyEvent*>(event);
     if (std::optional<EngineKey> key = EngineKeyOf(*key_event)) {
-      client_.Key(key->code, key->mask);
-      ++outstanding_;
       // A press the engine does not take goes to the line, as to an application.
-      unanswered_.push_back(event->type() == QEvent::KeyPress
-                                ? std::unique_ptr<QKeyEvent>(key_event->clone())
-                                : nullptr);
+      SendKey(*key, event->type() == QEvent::KeyPress
+                        ? std::unique_ptr<QKeyEvent>(key_event->clone())
+                        : nullptr);
       return true;
     }
   }

@@ -77,7 +77,8 @@ class CTryDlg : public ui_toolkit::Dialog {
   void OnReadable();
   void Show(const Snapshot& s);
   void ShowStatus(const Snapshot& s);
-  void SendKey(const EngineKey& key);
+  // Sends a key; `press`, when given, goes to the line if the engine does not take the key.
+  void SendKey(const EngineKey& key, std::unique_ptr<QKeyEvent> press = nullptr);
   void DropNotifier();
 
   Options options_;
