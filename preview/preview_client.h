@@ -3,7 +3,6 @@
 // blocks: replies are collected when the channel is readable (fd()).
 #pragma once
 
-#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>

@@ -3,7 +3,6 @@
 // process on a scratch copy of the user data folder (PreviewClient).
 #pragma once
 
-#include <QPointer>
 #include <QSocketNotifier>
 #include <deque>
 #include <functional>
