@@ -8,6 +8,13 @@
 
 namespace deployment {
 
+void CompileAll() {
+  RimeApi* api = config::Engine();
+  if (!api) return;
+  api->deploy();
+  for (const char* file : kDeployedConfigFiles) api->deploy_config_file(file, kConfigVersionKey);
+}
+
 bool Deployer::Setup(const std::string& user_data_dir, const std::string& shared_data_dir) {
   return config::SetupEngine(user_data_dir.empty() ? base::UserDataDir() : user_data_dir,
                              shared_data_dir.empty() ? base::SharedDataDir() : shared_data_dir);
@@ -18,11 +25,10 @@ int Deployer::Deploy(bool show_busy_message) {
   MaintenanceScope scope(show_busy_message ? std::optional<std::string>(kMsgApplyAfterRestart)
                                            : std::nullopt);
   if (!scope.held()) return base::kExitRefused;
-  if (RimeApi* api = config::Engine()) {
+  if (config::Engine()) {
     // The service reloads whatever was compiled; what failed is kept to be shown.
     config::EngineErrorLog errors;
-    api->deploy();
-    for (const char* file : kDeployedConfigFiles) api->deploy_config_file(file, kConfigVersionKey);
+    CompileAll();
     deploy_errors_ = errors.lines();
   }
   scope.Finish();

@@ -13,6 +13,10 @@ inline constexpr std::array<const char*, 5> kDeployedConfigFiles = {
     "pinyin.yaml", "tovirinput.yaml", "wubi.yaml", "pinyin_rules.yaml", "vexo_pinyin.schema.yaml"};
 inline constexpr const char kConfigVersionKey[] = "config_version";
 
+// What a full deployment compiles, on the engine as this process set it up: every schema,
+// then the configuration files of kDeployedConfigFiles. Nothing without the engine.
+void CompileAll();
+
 // The engine task that "/dict" runs.
 inline constexpr const char kInstallationUpdateTask[] = "installation_update";
 

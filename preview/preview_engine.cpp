@@ -240,12 +240,8 @@ class PreviewEngine {
 
   void FullDeployment(Snapshot* s) {
     const Clock::time_point start = Clock::now();
-    RimeApi* api = config::Engine();
     config::EngineErrorLog errors;
-    api->deploy();
-    for (const char* file : deployment::kDeployedConfigFiles) {
-      api->deploy_config_file(file, deployment::kConfigVersionKey);
-    }
+    deployment::CompileAll();
     Record(s, start, errors.lines());
     stale_.clear();
   }

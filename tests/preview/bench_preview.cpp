@@ -62,11 +62,7 @@ int main(int argc, char** argv) {
   fs::create_directories(root / "tmp");
   setenv("TMPDIR", (root / "tmp").c_str(), 1);
   if (!config::SetupEngine(user.string(), TOVIR_DATA_DIR)) return 1;
-  RimeApi* api = config::Engine();
-  api->deploy();
-  for (const char* file : deployment::kDeployedConfigFiles) {
-    api->deploy_config_file(file, deployment::kConfigVersionKey);
-  }
+  deployment::CompileAll();
 
   std::printf("preview on the shipped data, %d runs each; load average %s on %u cores\n", runs,
               LoadAverage().c_str(), std::thread::hardware_concurrency());

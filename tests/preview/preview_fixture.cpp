@@ -32,11 +32,7 @@ struct Sandbox {
     if (!config::SetupEngine(user.string(), TOVIR_DATA_DIR)) {
       throw std::runtime_error("the engine cannot be set up");
     }
-    RimeApi* api = config::Engine();
-    api->deploy();
-    for (const char* file : deployment::kDeployedConfigFiles) {
-      api->deploy_config_file(file, deployment::kConfigVersionKey);
-    }
+    deployment::CompileAll();
     atexit([] {
       std::error_code ec;
       fs::remove_all(Get().root, ec);
