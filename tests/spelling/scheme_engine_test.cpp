@@ -42,9 +42,10 @@ class SchemeEngineTest : public testing::Test {
 
   // Makes a scheme from the template `model` as the builder does, with `change` applied,
   // and applies it as the double-pinyin dialog does. Returns its id.
-  static std::string BuildAndApply(config::SettingsObjects& settings, SchemeTable& table,
-                                   const std::string& model, const std::string& name,
-                                   const std::function<void(ShuangPinScheme&)>& change) {
+  static std::string BuildAndApply(
+      config::SettingsObjects& settings, SchemeTable& table, const std::string& model,
+      const std::string& name,
+      const std::function<void(ShuangPinScheme&)>& change = [](ShuangPinScheme&) {}) {
     ShuangPinScheme working = BareKeyboard();
     TakeTemplate(working, table.at(model));
     change(working);
@@ -55,6 +56,23 @@ class SchemeEngineTest : public testing::Test {
     config::ApplyPinyinScheme(*settings.Get(Store::kPinyin), id,
                               UsesSemicolon(*FindSchemeById(table, id)));
     return id;
+  }
+
+  // BuildAndApply in a settings set of its own, saved as the settings window saves and
+  // deployed. Returns the scheme as it was made.
+  ShuangPinScheme BuildApplyAndDeploy(
+      const std::string& model, const std::string& name,
+      const std::function<void(ShuangPinScheme&)>& change = [](ShuangPinScheme&) {}) {
+    ShuangPinScheme made;
+    {
+      config::SettingsObjects settings(kSchemeStores);
+      SchemeTable table = SchemesOf(settings);
+      BuildAndApply(settings, table, model, name, change);
+      made = table.at(name);
+      Save(settings);
+    }
+    Deploy();
+    return made;
   }
 
   testing_support::ScopedTestEnv env_;
@@ -82,19 +100,11 @@ TEST_F(SchemeEngineTest, BuiltInSchemesFromTheTableTypeTheirTwoKeyCodes) {
 }
 
 TEST_F(SchemeEngineTest, ASchemeMadeInTheBuilderTypesAfterItIsDeployed) {
-  std::string id;
-  ShuangPinScheme made;
-  {
-    config::SettingsObjects settings(kSchemeStores);
-    SchemeTable table = SchemesOf(settings);
-    // 小鹤双拼 with ing moved from K to the semicolon.
-    id = BuildAndApply(settings, table, "小鹤双拼", "我的双拼",
-                       [](ShuangPinScheme& s) { AssignPart(s, "ing", ";"); });
-    EXPECT_EQ(id, "user_defined_sp1");
-    made = table.at("我的双拼");
-    Save(settings);
-  }
-  Deploy();
+  // 小鹤双拼 with ing moved from K to the semicolon.
+  const ShuangPinScheme made = BuildApplyAndDeploy(
+      "小鹤双拼", "我的双拼", [](ShuangPinScheme& s) { AssignPart(s, "ing", ";"); });
+  const std::string id = made.id;
+  EXPECT_EQ(id, "user_defined_sp1");
   ExpectTyped({{"x;", "行"},
                {"nihcuijp", "你好世界"},
                {"vsgo", "中国"},
@@ -117,24 +127,12 @@ TEST_F(SchemeEngineTest, ASchemeMadeInTheBuilderTypesAfterItIsDeployed) {
 }
 
 TEST_F(SchemeEngineTest, ASchemeWhoseSyllablesWithoutInitialStartWithO) {
-  {
-    config::SettingsObjects settings(kSchemeStores);
-    SchemeTable table = SchemesOf(settings);
-    BuildAndApply(settings, table, "智能ABC双拼", "O开头", [](ShuangPinScheme&) {});
-    Save(settings);
-  }
-  Deploy();
+  BuildApplyAndDeploy("智能ABC双拼", "O开头");
   ExpectTyped({{"ol", "爱"}, {"or", "而"}, {"asgo", "中国"}});
 }
 
 TEST_F(SchemeEngineTest, DeletingTheSchemeInUseLeavesASchemaThatDeploysAndTypes) {
-  {
-    config::SettingsObjects settings(kSchemeStores);
-    SchemeTable table = SchemesOf(settings);
-    BuildAndApply(settings, table, "自然码双拼", "将删除", [](ShuangPinScheme&) {});
-    Save(settings);
-  }
-  Deploy();
+  BuildApplyAndDeploy("自然码双拼", "将删除");
   ExpectTyped({{"vsgo", "中国"}});
   {
     config::SettingsObjects settings(kSchemeStores);
@@ -164,8 +162,8 @@ TEST_F(SchemeEngineTest, DeletingASchemeNotInUseKeepsTheChoice) {
   {
     config::SettingsObjects settings(kSchemeStores);
     SchemeTable table = SchemesOf(settings);
-    BuildAndApply(settings, table, "自然码双拼", "一", [](ShuangPinScheme&) {});
-    BuildAndApply(settings, table, "小鹤双拼", "二", [](ShuangPinScheme&) {});
+    BuildAndApply(settings, table, "自然码双拼", "一");
+    BuildAndApply(settings, table, "小鹤双拼", "二");
     std::string current = "user_defined_sp2";
     ASSERT_TRUE(DeleteUserScheme(table, "一", *settings.Get(Store::kPinyin),
                                  *settings.Get(Store::kPinyinRules), &current));

@@ -149,6 +149,9 @@ TEST_F(AboutDialogTest, EnterAndEscapeCloseWithoutOpeningALink) {
       shell_.ClearOpened();
       app::CAboutDlg dialog;
       WhenModalShown act([&](QWidget* modal) {
+        // The focus moves only within the active window, which the platform makes it a
+        // moment after it is shown.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
         if (*focus) {
           auto* control = dialog.Control<QWidget>(focus);
           control->setFocus(Qt::TabFocusReason);
