@@ -77,8 +77,6 @@ bool IsSpecialKey(std::string_view key) {
          key == ";";
 }
 
-bool IsUserScheme(std::string_view id) { return id.starts_with("user"); }
-
 bool IsInitialPart(std::string_view part) { return part == "zh" || part == "ch" || part == "sh"; }
 
 SchemeTable& TheSchemeTable() {
