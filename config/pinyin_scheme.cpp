@@ -3,8 +3,6 @@
 namespace config {
 namespace {
 
-bool IsUserScheme(const std::string& id) { return id.rfind("user", 0) == 0; }
-
 void CustomizeInclude(CustomSettings& settings, const std::string& key,
                       const std::string& reference) {
   Config item = Config::Scratch();
@@ -13,6 +11,8 @@ void CustomizeInclude(CustomSettings& settings, const std::string& key,
 }
 
 }  // namespace
+
+bool IsUserScheme(std::string_view id) { return id.starts_with("user"); }
 
 void ApplyPinyinScheme(CustomSettings& pinyin, const std::string& id, bool uses_semicolon) {
   CustomizeInclude(pinyin, "pinyin_rules", "pinyin_rules:/" + id);

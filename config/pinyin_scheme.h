@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "config/rime_config.h"
 
@@ -19,6 +20,9 @@ inline constexpr const char kSemicolonOverride[] = "weiruan_shuangpin";
 // double-pinyin scheme, "last_shuangpin_scheme" to the id. `uses_semicolon` matters only
 // for user-defined schemes (ids beginning with "user").
 void ApplyPinyinScheme(CustomSettings& pinyin, const std::string& id, bool uses_semicolon);
+
+// Whether `id` names a scheme the user defined (its id begins with "user").
+bool IsUserScheme(std::string_view id);
 
 // Whether the user-defined scheme `id` puts a final on ";": some rule of its list in
 // `pinyin_rules` contains ";/". False for ids that do not begin with "user".

@@ -122,9 +122,6 @@ class CrashHandOff {
   // Disables the hand-off and puts the earlier handlers back. Runs at exit.
   void Remove();
 
-  bool installed() const;
-  bool disabled() const;
-
  private:
   CrashHandOff() = default;
   ~CrashHandOff();

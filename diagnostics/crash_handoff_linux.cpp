@@ -429,9 +429,6 @@ CrashHandOff& CrashHandOff::Instance() {
 
 CrashHandOff::~CrashHandOff() { Remove(); }
 
-bool CrashHandOff::installed() const { return S().installed.load(); }
-bool CrashHandOff::disabled() const { return S().disabled.load(); }
-
 std::uint32_t CrashHandOff::Install(const char* first_label, const char* second_label,
                                     std::uint32_t /*check_value*/, const char* reporter_path) {
   State& state = S();

@@ -182,8 +182,6 @@ void TakeTemplate(ShuangPinScheme& working, const ShuangPinScheme& model) {
   }
 }
 
-bool IsInitialPart(const std::string& part) { return part == "zh" || part == "ch" || part == "sh"; }
-
 std::vector<std::string> OfferedKeys(const ShuangPinScheme& working, const std::string& part) {
   std::vector<std::string> offered;
   if (IsInitialPart(part)) {

@@ -42,7 +42,6 @@ ShuangPinScheme BareKeyboard();
 // keys the model's picture lacks are added bare.
 void TakeTemplate(ShuangPinScheme& working, const ShuangPinScheme& model);
 
-bool IsInitialPart(const std::string& part);
 // The keys `part` may go on, in the order they are offered.
 std::vector<std::string> OfferedKeys(const ShuangPinScheme& working, const std::string& part);
 // Moves `part` to `key` (an empty key takes it off the keyboard).

@@ -77,7 +77,7 @@ bool IsSpecialKey(std::string_view key) {
          key == ";";
 }
 
-bool IsUserScheme(std::string_view id) { return id.starts_with("user"); }
+bool IsInitialPart(std::string_view part) { return part == "zh" || part == "ch" || part == "sh"; }
 
 SchemeTable& TheSchemeTable() {
   static SchemeTable* table = new SchemeTable;  // kept for the whole process
@@ -125,7 +125,7 @@ void ReadSchemeRule(ShuangPinScheme& scheme, const std::string& rule) {
   ShuangPinKey& entry = found != scheme.keys.end() ? found->second : fresh;
   entry.k = key;
   if (!special) entry.s = Lower(key);
-  if (a == "sh" || a == "zh" || a == "ch") {
+  if (IsInitialPart(a)) {
     entry.s = a;
   } else if (entry.y1.empty()) {
     entry.y1 = a;

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/pinyin_scheme.h"
 #include "config/rime_config.h"
 
 namespace spelling {
@@ -56,7 +57,9 @@ inline constexpr int kFirstKeyId = 101;
 
 // The keys whose initial no scheme changes the letter of: the vowels, V and ";".
 bool IsSpecialKey(std::string_view key);
-bool IsUserScheme(std::string_view id);
+using config::IsUserScheme;
+// Whether `part` is one of the initials zh, ch and sh, which schemes place on keys.
+bool IsInitialPart(std::string_view part);
 
 // The process's scheme table, filled the first time a double-pinyin dialog opens.
 SchemeTable& TheSchemeTable();
