@@ -1,6 +1,7 @@
 #include "preview/try_dlg.h"
 
 #include <poll.h>
+#include <rime/key_table.h>  // the engine's keysyms and modifier masks
 
 #include <QApplication>
 #include <QComboBox>
@@ -16,13 +17,6 @@
 
 namespace preview {
 namespace {
-
-constexpr int kShiftMask = 1 << 0;
-constexpr int kControlMask = 1 << 2;
-constexpr int kAltMask = 1 << 3;
-constexpr int kReleaseMask = 1 << 30;
-constexpr int kPageUp = 0xff55;
-constexpr int kPageDown = 0xff56;
 
 // Status texts.
 constexpr char kPreparing[] = "正在准备预览…";
@@ -44,24 +38,24 @@ struct NamedKey {
   int own_modifier = 0;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {Qt::Key_Shift, 0xffe1, kShiftMask},
-    {Qt::Key_Control, 0xffe3, kControlMask},
-    {Qt::Key_Alt, 0xffe9, kAltMask},
-    {Qt::Key_Backspace, 0xff08},
-    {Qt::Key_Tab, 0xff09},
-    {Qt::Key_Return, 0xff0d},
-    {Qt::Key_Enter, 0xff0d},
-    {Qt::Key_Escape, 0xff1b},
-    {Qt::Key_Delete, 0xffff},
-    {Qt::Key_Home, 0xff50},
-    {Qt::Key_Left, 0xff51},
-    {Qt::Key_Up, 0xff52},
-    {Qt::Key_Right, 0xff53},
-    {Qt::Key_Down, 0xff54},
-    {Qt::Key_PageUp, kPageUp},
-    {Qt::Key_PageDown, kPageDown},
-    {Qt::Key_End, 0xff57},
-    {Qt::Key_Space, 0x20},
+    {Qt::Key_Shift, XK_Shift_L, kShiftMask},
+    {Qt::Key_Control, XK_Control_L, kControlMask},
+    {Qt::Key_Alt, XK_Alt_L, kAltMask},
+    {Qt::Key_Backspace, XK_BackSpace},
+    {Qt::Key_Tab, XK_Tab},
+    {Qt::Key_Return, XK_Return},
+    {Qt::Key_Enter, XK_Return},
+    {Qt::Key_Escape, XK_Escape},
+    {Qt::Key_Delete, XK_Delete},
+    {Qt::Key_Home, XK_Home},
+    {Qt::Key_Left, XK_Left},
+    {Qt::Key_Up, XK_Up},
+    {Qt::Key_Right, XK_Right},
+    {Qt::Key_Down, XK_Down},
+    {Qt::Key_PageUp, XK_Page_Up},
+    {Qt::Key_PageDown, XK_Page_Down},
+    {Qt::Key_End, XK_End},
+    {Qt::Key_Space, XK_space},
 };
 
 QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), utf8.size()); }
@@ -91,7 +85,8 @@ std::optional<EngineKey> EngineKeyOf(const QKeyEvent& event) {
   // and English).
   if (release && !own_modifier) return std::nullopt;
   // The X server tells left from right.
-  if (own_modifier && event.nativeVirtualKey() >= 0xffe1 && event.nativeVirtualKey() <= 0xffee) {
+  if (own_modifier && event.nativeVirtualKey() >= XK_Shift_L &&
+      event.nativeVirtualKey() <= XK_Hyper_R) {
     code = static_cast<int>(event.nativeVirtualKey());
   }
   int mask = 0;
@@ -123,8 +118,8 @@ CTryDlg::CTryDlg(Options options, QWidget* owner)
     ++outstanding_;
     edit_->setFocus();
   });
-  OnClick("btn_try_prev", [this] { SendKey({kPageUp, 0}); });
-  OnClick("btn_try_next", [this] { SendKey({kPageDown, 0}); });
+  OnClick("btn_try_prev", [this] { SendKey({XK_Page_Up, 0}); });
+  OnClick("btn_try_next", [this] { SendKey({XK_Page_Down, 0}); });
   OnClick("btn_try_clear", [this] {
     client_.Clear();
     ++outstanding_;
