@@ -54,6 +54,7 @@ bool PreviewClient::Send(Request request) {
     error_ = "the preview engine stopped";
     return false;
   }
+  ++unanswered_;
   return true;
 }
 
@@ -117,6 +118,7 @@ void PreviewClient::Lost(std::vector<Snapshot>* out) {
   close(child_->channel);
   child_.reset();
   updates_in_flight_ = 0;
+  unanswered_ = 0;
   queued_files_.reset();
   RemoveScratchFolder(scratch_);
   scratch_.clear();
@@ -145,6 +147,7 @@ std::vector<Snapshot> PreviewClient::Poll() {
       reply->ok = false;
       reply->error = "unreadable reply: " + error;
     }
+    if (reply->id != 0 && unanswered_ > 0) --unanswered_;
     if (reply->op == Request::Op::kOpen || reply->op == Request::Op::kApply) {
       if (updates_in_flight_ > 0) --updates_in_flight_;
     }
@@ -189,6 +192,7 @@ void PreviewClient::Close() {
     child_.reset();
   }
   updates_in_flight_ = 0;
+  unanswered_ = 0;
   queued_files_.reset();
   lines_ = LineBuffer();
   if (!scratch_.empty()) {

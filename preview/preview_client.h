@@ -62,6 +62,8 @@ class PreviewClient {
   std::vector<Snapshot> WaitFor(Request::Op op, int timeout_ms);
   // An open or an update is unanswered, or one is waiting to be sent.
   bool updating() const { return updates_in_flight_ > 0 || queued_files_.has_value(); }
+  // A request of any kind is unanswered, or an update is waiting to be sent.
+  bool busy() const { return unanswered_ > 0 || queued_files_.has_value(); }
 
   // Ends the engine process (at once when it does not end by itself within a moment) and
   // removes the scratch folder.
@@ -78,6 +80,7 @@ class PreviewClient {
   LineBuffer lines_;
   long next_id_ = 1;
   int updates_in_flight_ = 0;
+  int unanswered_ = 0;  // requests sent and not answered yet
   std::optional<std::vector<CustomFile>> queued_files_;
 };
 

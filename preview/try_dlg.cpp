@@ -115,21 +115,18 @@ CTryDlg::CTryDlg(Options options, QWidget* owner)
   candidates_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
   connect(candidates_, &QLabel::linkActivated, this, [this](const QString& link) {
     client_.Select(link.toInt());
-    ++outstanding_;
     edit_->setFocus();
   });
   OnClick("btn_try_prev", [this] { SendKey({XK_Page_Up, 0}); });
   OnClick("btn_try_next", [this] { SendKey({XK_Page_Down, 0}); });
   OnClick("btn_try_clear", [this] {
     client_.Clear();
-    ++outstanding_;
     edit_->clear();
     edit_->setFocus();
   });
   connect(schemas_, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (filling_schemas_ || index < 0) return;
     client_.SelectSchema(schemas_->itemData(index).toString().toStdString());
-    ++outstanding_;
     edit_->setFocus();
   });
   page_->setText(QString(kPage).arg(1));
@@ -202,7 +199,6 @@ void CTryDlg::StopPreview() {
   DropNotifier();
   client_.Close();
   unanswered_.clear();
-  outstanding_ = 0;
 }
 
 void CTryDlg::OnCancel() {
@@ -212,7 +208,6 @@ void CTryDlg::OnCancel() {
 
 void CTryDlg::SendKey(const EngineKey& key, std::unique_ptr<QKeyEvent> press) {
   client_.Key(key.code, key.mask);
-  ++outstanding_;
   unanswered_.push_back(std::move(press));
 }
 
@@ -234,7 +229,6 @@ bool CTryDlg::eventFilter(QObject* watched, QEvent* event) {
 void CTryDlg::OnReadable() {
   for (const Snapshot& s : client_.Poll()) {
     const bool update = s.op == Request::Op::kOpen || s.op == Request::Op::kApply;
-    if (!update && s.id != 0 && outstanding_ > 0) --outstanding_;
     if (s.op == Request::Op::kKey && s.id != 0 && !unanswered_.empty()) {
       std::unique_ptr<QKeyEvent> press = std::move(unanswered_.front());
       unanswered_.pop_front();
@@ -309,7 +303,7 @@ void CTryDlg::Show(const Snapshot& s) {
 bool CTryDlg::WaitIdle(int timeout_ms) {
   QElapsedTimer timer;
   timer.start();
-  while (outstanding_ > 0 || client_.updating()) {
+  while (client_.busy()) {
     if (!client_.running()) return false;
     const int left = timeout_ms - static_cast<int>(timer.elapsed());
     if (left <= 0) return false;

@@ -96,9 +96,6 @@ class CTryDlg : public ui_toolkit::Dialog {
   // engine does not take them.
   std::deque<std::unique_ptr<QKeyEvent>> unanswered_;
   bool replaying_ = false;
-  // Input requests (keys, selections, schema switches) not answered yet; updates are the
-  // client's to count.
-  int outstanding_ = 0;
   Snapshot shown_;
 };
 
