@@ -112,6 +112,20 @@ int main(int argc, char** argv) {
   measure("English punctuation on/off",
           [&](int i) { defaults.CustomizeInt("switches/@2/reset", i % 2 ? 0 : 1); });
 
+  // A key typed into the preview: from the request to its reply with the new candidates.
+  std::vector<double> keys;
+  client.Clear();
+  client.WaitFor(Request::Op::kClear, 10000);
+  for (int i = 0; i < 100 * runs; ++i) {
+    const Clock::time_point t = Clock::now();
+    client.Key(i % 2 ? 0xff08 : 's', 0);  // "s", then BackSpace
+    client.WaitFor(Request::Op::kKey, 10000);
+    keys.push_back(Ms(t));
+  }
+  std::sort(keys.begin(), keys.end());
+  std::printf("%-34s median %7.3f ms  min %7.3f  max %7.3f\n", "key round trip",
+              keys[keys.size() / 2], keys.front(), keys.back());
+
   client.Close();
   std::error_code ec;
   fs::remove_all(root, ec);
