@@ -141,7 +141,10 @@ TEST(TryDlgTest, ALostEngineIsReportedAndLeavesNothingBehind) {
   const fs::path scratch = box.client().scratch();
   kill(box.client().engine_pid(), SIGKILL);
   Type(box, "a");
-  box.WaitIdle(kWaitMs);  // the key's request ends with the engine
+  // The box learns of the loss from its channel: from the key's unanswered request, or,
+  // when the key could no longer be sent, from the channel's end once events run.
+  box.WaitIdle(kWaitMs);
+  testing_support::ProcessEventsUntil([&] { return !box.client().running(); }, kWaitMs);
   EXPECT_FALSE(box.client().running());
   EXPECT_TRUE(box.WaitIdle(0)) << "a request still waits for the lost engine";
   EXPECT_FALSE(fs::exists(scratch));
